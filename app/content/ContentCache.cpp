@@ -111,12 +111,13 @@ FileOutcome deleteEntry(const QString& blobPath, const QString& etagPath)
     return {blobError.isEmpty() ? etagError : blobError, {}};
 }
 
+// QCoro's co_return moves from a non-const lvalue, so the kept folder is handed out as a copy.
 QCoro::Task<QString> resolveDirectory(std::shared_ptr<ContentCache::State> state)
 {
     if (state->directory)
-        co_return *state->directory;
-    const QVariant answer = co_await MethodChannel(QString::fromLatin1(channels::standardDirs))
-                                .invoke(QStringLiteral("applicationSupport"));
+        co_return QString(*state->directory);
+    const MethodChannel standardDirs(QString::fromLatin1(channels::standardDirs));
+    const QVariant answer = co_await standardDirs.invoke(QStringLiteral("applicationSupport"));
     const QString base = answer.toString();
     if (answer.isNull() || base.isEmpty())
         throw ContentCacheError(QStringLiteral("the application-support folder is unknown"));
@@ -125,23 +126,32 @@ QCoro::Task<QString> resolveDirectory(std::shared_ptr<ContentCache::State> state
         throw ContentCacheError(QStringLiteral("could not create %1").arg(directory));
     if (!state->directory)
         state->directory = directory;
-    co_return *state->directory;
+    co_return QString(*state->directory);
+}
+
+// Each future is named before it is awaited: GCC 12 destroys a lambda's captures twice
+// when the lambda is a temporary inside a co_await expression.
+QCoro::Task<std::optional<CachedBlob>> readEntryOrThrow(std::shared_ptr<ContentCache::State> state, QString key)
+{
+    const QString directory = co_await resolveDirectory(state);
+    const QString blobPath = ContentCache::blobFile(directory, key);
+    const QString etagPath = ContentCache::etagFile(directory, key);
+    QFuture<FileOutcome> reading = QtConcurrent::run([blobPath, etagPath] { return readEntry(blobPath, etagPath); });
+    FileOutcome outcome = co_await reading;
+    if (!outcome.error.isEmpty())
+        throw ContentCacheError(outcome.error);
+    co_return std::move(outcome.blob);
 }
 
 QCoro::Task<std::optional<CachedBlob>> readEntryOf(std::shared_ptr<ContentCache::State> state, QString key)
 {
+    std::optional<CachedBlob> blob;
     try {
-        const QString directory = co_await resolveDirectory(state);
-        const QString blobPath = ContentCache::blobFile(directory, key);
-        const QString etagPath = ContentCache::etagFile(directory, key);
-        FileOutcome outcome = co_await QtConcurrent::run([blobPath, etagPath] { return readEntry(blobPath, etagPath); });
-        if (!outcome.error.isEmpty())
-            throw ContentCacheError(outcome.error);
-        co_return std::move(outcome.blob);
+        blob = co_await readEntryOrThrow(std::move(state), key);
     } catch (...) {
         logWarning(QStringLiteral("[content] cache read(%1) failed → miss").arg(key), std::current_exception());
     }
-    co_return std::nullopt;
+    co_return blob;
 }
 
 QCoro::Task<> writeEntryOf(std::shared_ptr<ContentCache::State> state, QString key, QByteArray bytes,
@@ -150,8 +160,20 @@ QCoro::Task<> writeEntryOf(std::shared_ptr<ContentCache::State> state, QString k
     const QString directory = co_await resolveDirectory(state);
     const QString blobPath = ContentCache::blobFile(directory, key);
     const QString etagPath = ContentCache::etagFile(directory, key);
-    const FileOutcome outcome = co_await QtConcurrent::run(
+    QFuture<FileOutcome> writing = QtConcurrent::run(
         [blobPath, etagPath, bytes = std::move(bytes), etag = std::move(etag)] { return writeEntry(blobPath, etagPath, bytes, etag); });
+    const FileOutcome outcome = co_await writing;
+    if (!outcome.error.isEmpty())
+        throw ContentCacheError(outcome.error);
+}
+
+QCoro::Task<> deleteEntryOrThrow(std::shared_ptr<ContentCache::State> state, QString key)
+{
+    const QString directory = co_await resolveDirectory(state);
+    const QString blobPath = ContentCache::blobFile(directory, key);
+    const QString etagPath = ContentCache::etagFile(directory, key);
+    QFuture<FileOutcome> deleting = QtConcurrent::run([blobPath, etagPath] { return deleteEntry(blobPath, etagPath); });
+    const FileOutcome outcome = co_await deleting;
     if (!outcome.error.isEmpty())
         throw ContentCacheError(outcome.error);
 }
@@ -159,12 +181,7 @@ QCoro::Task<> writeEntryOf(std::shared_ptr<ContentCache::State> state, QString k
 QCoro::Task<> deleteEntryOf(std::shared_ptr<ContentCache::State> state, QString key)
 {
     try {
-        const QString directory = co_await resolveDirectory(state);
-        const QString blobPath = ContentCache::blobFile(directory, key);
-        const QString etagPath = ContentCache::etagFile(directory, key);
-        const FileOutcome outcome = co_await QtConcurrent::run([blobPath, etagPath] { return deleteEntry(blobPath, etagPath); });
-        if (!outcome.error.isEmpty())
-            throw ContentCacheError(outcome.error);
+        co_await deleteEntryOrThrow(std::move(state), key);
     } catch (...) {
         logWarning(QStringLiteral("[content] cache delete(%1) failed").arg(key), std::current_exception());
     }
