@@ -27,6 +27,22 @@ constexpr auto ngPlus = AchievementTag::ngPlus;
 constexpr auto grind = AchievementTag::grind;
 constexpr auto story = AchievementTag::storyGuaranteed;
 
+struct TagRow {
+    const char* json;
+    Tags tags;
+    TagSet unverified;
+};
+
+template<size_t N>
+void expectTags(const TagRow (&rows)[N])
+{
+    for (const TagRow& row : rows) {
+        const AchievementContent content = achievementContentFromJson(object(row.json));
+        EXPECT_EQ(content.tags, row.tags) << row.json;
+        EXPECT_EQ(content.unverifiedTags, row.unverified) << row.json;
+    }
+}
+
 } // namespace
 
 TEST(ContentTags, WireNamesMatchExactly)
@@ -130,12 +146,7 @@ TEST(ContentIndexWriter, WritesKeysInOrderAndReadsBack)
 
 TEST(AchievementContentReader, CollectsTagsFromListObjectAndFlags)
 {
-    struct Row {
-        const char* json;
-        Tags tags;
-        TagSet unverified;
-    };
-    const Row rows[] = {
+    const TagRow rows[] = {
         // Unknown names are ignored, and the list is kept in tag order without duplicates.
         {R"({"apiName": "A", "tags": ["story_guaranteed", "missable", "storyGuaranteed", "missable", 3, null]})",
          {missable, story}, {}},
@@ -151,21 +162,12 @@ TEST(AchievementContentReader, CollectsTagsFromListObjectAndFlags)
         {R"({"apiName": "A", "ngPlus": true, "ng_plus": false})", {ngPlus}, {}},
         {R"({"apiName": "A", "tags": ["ng_plus"], "ngPlus": false})", {ngPlus}, {}},
     };
-    for (const Row& row : rows) {
-        const AchievementContent content = achievementContentFromJson(object(row.json));
-        EXPECT_EQ(content.tags, row.tags) << row.json;
-        EXPECT_EQ(content.unverifiedTags, row.unverified) << row.json;
-    }
+    expectTags(rows);
 }
 
 TEST(AchievementContentReader, MarksOnlyMissableAndNgPlusUnverified)
 {
-    struct Row {
-        const char* json;
-        Tags tags;
-        TagSet unverified;
-    };
-    const Row rows[] = {
+    const TagRow rows[] = {
         {R"({"apiName": "A", "missable": {"value": true, "verified": false}})", {missable}, {missable}},
         {R"({"apiName": "A", "missable": {"value": true, "verified": true}})", {missable}, {}},
         {R"({"apiName": "A", "missable": {"value": true, "verified": null}})", {missable}, {}},
@@ -181,11 +183,7 @@ TEST(AchievementContentReader, MarksOnlyMissableAndNgPlusUnverified)
         {R"({"apiName": "A", "tags": ["story_guaranteed"], "verified": false, "story_guaranteed": {"value": true, "verified": false}})",
          {story}, {}},
     };
-    for (const Row& row : rows) {
-        const AchievementContent content = achievementContentFromJson(object(row.json));
-        EXPECT_EQ(content.tags, row.tags) << row.json;
-        EXPECT_EQ(content.unverifiedTags, row.unverified) << row.json;
-    }
+    expectTags(rows);
 }
 
 TEST(AchievementContentReader, ReadsNotesHintAndDescriptionFlag)
