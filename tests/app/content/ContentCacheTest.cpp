@@ -1,0 +1,191 @@
+#include "app/content/ContentCache.h"
+#include "app/content/ContentCacheError.h"
+#include "app/core/AppLog.h"
+#include "engine/channels/ChannelNames.h"
+#include "engine/channels/MethodChannel.h"
+#include "tests/support/Await.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+using kestrovin::test::await;
+
+namespace {
+
+class ContentCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_support = m_root.filePath(QStringLiteral("Application Support/Kestrovin"));
+        m_folder = m_support + QStringLiteral("/content_cache");
+        const QString channel = QString::fromLatin1(channels::standardDirs);
+        MethodTable table;
+        table.onSync(QStringLiteral("applicationSupport"), [this](const MethodCall&) {
+            ++m_resolutions;
+            return m_answer;
+        });
+        m_registry.registrarFor(QStringLiteral("StandardDirs"))->setMethodHandler(channel, table.handler(channel));
+        ChannelRegistry::setInstance(&m_registry);
+        m_answer = m_support;
+    }
+
+    void TearDown() override { ChannelRegistry::setInstance(nullptr); }
+
+    QString path(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
+
+    QByteArray fileBytes(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void putFile(const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(m_folder);
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    // Makes "<name>" a non-empty folder, which no file operation on it can succeed with.
+    void blockWith(const QString& name) const
+    {
+        ASSERT_TRUE(QDir().mkpath(path(name) + QStringLiteral("/inside")));
+    }
+
+    QStringList warnings() const { return m_log->messages(LogLevel::warning); }
+
+    QTemporaryDir m_root;
+    QString m_support;
+    QString m_folder;
+    QVariant m_answer;
+    int m_resolutions = 0;
+    ChannelRegistry m_registry;
+    std::shared_ptr<CapturingLogSink> m_log = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration m_logRegistration{m_log};
+    ContentCache m_cache;
+};
+
+} // namespace
+
+TEST_F(ContentCacheTest, StoresBodyAndValidatorInTheirFiles)
+{
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), std::nullopt);
+
+    const QByteArray body("{\"version\":1,\"games\":[]}\n\x00\xff", 26);
+    await(m_cache.writeContentCache(QStringLiteral("index"), body, QStringLiteral("W/\"abc\"")));
+    await(m_cache.writeContentCache(QStringLiteral("570"), QByteArray("\x1f\x8b sealed"), std::nullopt));
+
+    EXPECT_EQ(fileBytes(QStringLiteral("index.bin")), body);
+    EXPECT_EQ(fileBytes(QStringLiteral("index.etag")), QByteArray("W/\"abc\""));
+    EXPECT_EQ(fileBytes(QStringLiteral("570.bin")), QByteArray("\x1f\x8b sealed"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("570.etag"))));
+
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), (CachedBlob{body, QStringLiteral("W/\"abc\"")}));
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), (CachedBlob{"\x1f\x8b sealed", std::nullopt}));
+
+    EXPECT_EQ(await(m_cache.contentCacheDirectory()), m_folder);
+    EXPECT_EQ(ContentCache::blobFile(m_folder, QStringLiteral("570")), path(QStringLiteral("570.bin")));
+    EXPECT_EQ(ContentCache::etagFile(m_folder, QStringLiteral("570")), path(QStringLiteral("570.etag")));
+    EXPECT_EQ(m_resolutions, 1);
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(ContentCacheTest, ValidatorFollowsTheLatestWrite)
+{
+    struct Row {
+        const char* name;
+        std::optional<QString> first;
+        std::optional<QString> second;
+        std::optional<QString> stored;
+    };
+    const Row rows[] = {
+        {"new validator replaces old", QStringLiteral("\"one\""), QStringLiteral("\"two\""), QStringLiteral("\"two\"")},
+        {"no validator removes a stale one", QStringLiteral("\"one\""), std::nullopt, std::nullopt},
+        {"empty validator removes a stale one", QStringLiteral("\"one\""), QString(), std::nullopt},
+        {"validator added later", std::nullopt, QStringLiteral("\"two\""), QStringLiteral("\"two\"")},
+    };
+    for (const Row& row : rows) {
+        await(m_cache.writeContentCache(QStringLiteral("10"), QByteArray("a longer first body"), row.first));
+        await(m_cache.writeContentCache(QStringLiteral("10"), QByteArray("short"), row.second));
+        EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("10"))), (CachedBlob{"short", row.stored})) << row.name;
+        EXPECT_EQ(QFile::exists(path(QStringLiteral("10.etag"))), row.stored.has_value()) << row.name;
+    }
+}
+
+TEST_F(ContentCacheTest, EmptyValidatorFileReadsAsNone)
+{
+    putFile(QStringLiteral("7.bin"), "body");
+    putFile(QStringLiteral("7.etag"), "");
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("7"))), (CachedBlob{"body", std::nullopt}));
+
+    // A validator without its body is no entry.
+    putFile(QStringLiteral("8.etag"), "\"orphan\"");
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("8"))), std::nullopt);
+}
+
+TEST_F(ContentCacheTest, DeleteRemovesBothFiles)
+{
+    await(m_cache.writeContentCache(QStringLiteral("570"), "body", QStringLiteral("\"e\"")));
+    await(m_cache.deleteContentCache(QStringLiteral("570")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("570.bin"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("570.etag"))));
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), std::nullopt);
+
+    await(m_cache.deleteContentCache(QStringLiteral("never-written")));
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(ContentCacheTest, FileFailuresAreLoggedOrRaisedAsEachOperationPromises)
+{
+    putFile(QStringLiteral("570.etag"), "\"stale\"");
+    blockWith(QStringLiteral("570.bin"));
+
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), std::nullopt);
+    EXPECT_THROW(await(m_cache.writeContentCache(QStringLiteral("570"), "new", QStringLiteral("\"new\""))), ContentCacheError);
+    // The failed write left no validator beside the old body.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("570.etag"))));
+    putFile(QStringLiteral("570.etag"), "\"stale\"");
+    await(m_cache.deleteContentCache(QStringLiteral("570")));
+    // The validator goes even though its body could not.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("570.etag"))));
+
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("[content] cache read(570) failed → miss"),
+                                       QStringLiteral("[content] cache delete(570) failed")}));
+    for (const LogRecord& record : m_log->records())
+        EXPECT_TRUE(record.error) << record.message.toStdString();
+}
+
+TEST_F(ContentCacheTest, UnknownFolderIsAMissAndAFailedWriteUntilTheHostNamesOne)
+{
+    m_answer = QVariant();
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), std::nullopt);
+    EXPECT_THROW(await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt)), ContentCacheError);
+    await(m_cache.deleteContentCache(QStringLiteral("index")));
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("[content] cache read(index) failed → miss"),
+                                       QStringLiteral("[content] cache delete(index) failed")}));
+
+    ChannelRegistry::setInstance(nullptr);
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), std::nullopt);
+    EXPECT_ANY_THROW(await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt)));
+
+    // A folder that could not be resolved is not remembered.
+    ChannelRegistry::setInstance(&m_registry);
+    m_answer = m_support;
+    await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt));
+    EXPECT_EQ(fileBytes(QStringLiteral("index.bin")), QByteArray("body"));
+}
+
+TEST_F(ContentCacheTest, CopiesShareTheResolvedFolder)
+{
+    const ContentCache copy = m_cache;
+    await(m_cache.writeContentCache(QStringLiteral("1"), "one", std::nullopt));
+    m_answer = m_root.filePath(QStringLiteral("elsewhere"));
+    EXPECT_EQ(await(copy.readContentCache(QStringLiteral("1"))), (CachedBlob{"one", std::nullopt}));
+    EXPECT_EQ(m_resolutions, 1);
+}
