@@ -18,8 +18,9 @@ const QString idKey = QStringLiteral("installationId");
 
 QCoro::Task<QString> InstallationIdStore::getInstallationId()
 {
+    // A copy: QCoro's co_return moves from a non-const lvalue.
     if (m_cachedId)
-        co_return *m_cachedId;
+        co_return QString(*m_cachedId);
     QPointer<InstallationIdStore> self(this);
     if (const auto stored = co_await readInstallationId()) {
         if (self)

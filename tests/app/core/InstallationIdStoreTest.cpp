@@ -2,6 +2,7 @@
 #include "app/core/InstallationIdStore.h"
 #include "app/core/StorageError.h"
 #include "tests/app/core/FakeStandardDirs.h"
+#include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 
 #include <QFile>
@@ -12,22 +13,10 @@
 using namespace kestrovin;
 using kestrovin::test::await;
 using kestrovin::test::FakeStandardDirs;
+using kestrovin::test::readAll;
+using kestrovin::test::writeRaw;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 bool isWellFormedId(const QString& id)
 {
@@ -82,6 +71,7 @@ TEST(InstallationId, IsMadeOnceStoredCompactlyAndReused)
     // Once known, the store answers from memory, even when the file changes.
     writeRaw(dirs.file(QStringLiteral("installation.json")), R"({"installationId":"other"})");
     EXPECT_EQ(await(second.getInstallationId()), id);
+    EXPECT_EQ(await(second.getInstallationId()), id); // answering from memory keeps the id
     InstallationIdStore third;
     EXPECT_EQ(await(third.getInstallationId()), QStringLiteral("other"));
 }
@@ -95,7 +85,7 @@ TEST(InstallationId, UnusableFilesAreReplacedByANewId)
     for (const QByteArray& content : unusable) {
         FakeStandardDirs dirs;
         const QString path = dirs.file(QStringLiteral("installation.json"));
-        writeRaw(path, content);
+        ASSERT_TRUE(writeRaw(path, content));
         InstallationIdStore store;
         const QString id = await(store.getInstallationId());
         EXPECT_TRUE(isWellFormedId(id)) << content.constData();
