@@ -1,5 +1,7 @@
 #include "app/core/AppLog.h"
 
+#include "app/core/CrashReporting.h"
+
 #include <QMutex>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ void logWarning(const QString& message, std::exception_ptr error, const QString&
 void logError(const QString& message, std::exception_ptr error, const QString& stackTrace)
 {
     writeLine(LogLevel::error, message, error, stackTrace);
+    reportError(message, std::move(error), stackTrace);
 }
 
 QString describeError(const std::exception_ptr& error)

@@ -1,0 +1,115 @@
+#include "app/core/SettingsStore.h"
+
+#include "app/core/AppLog.h"
+#include "app/core/ApplicationSupportFolder.h"
+#include "app/core/AtomicFileWrite.h"
+#include "app/core/JsonRead.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace kestrovin {
+
+namespace {
+constexpr int saveKey = 0; // one chain for the whole store
+}
+
+QCoro::Task<QString> SettingsStore::settingsDirectory()
+{
+    // A copy: QCoro's co_return moves from a non-const lvalue.
+    if (m_directory)
+        co_return QString(*m_directory);
+    QPointer<SettingsStore> self(this);
+    const QString folder = co_await applicationSupportFolder();
+    if (self)
+        self->m_directory = folder;
+    co_return folder;
+}
+
+QString SettingsStore::settingsFile(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("settings.json"));
+}
+
+QCoro::Task<AppSettings> SettingsStore::loadSettings()
+{
+    QPointer<SettingsStore> self(this);
+    const QString path = settingsFile(co_await settingsDirectory());
+    AppSettings loaded;
+    bool unreadable = false;
+    QFile file(path);
+    if (file.exists()) {
+        try {
+            if (!file.open(QIODevice::ReadOnly))
+                throw JsonFormatError(QStringLiteral("cannot open settings.json"));
+            loaded = settingsFromJson(json::parseObject(file.readAll()));
+        } catch (const std::exception&) {
+            loaded = AppSettings();
+            unreadable = true;
+        }
+    }
+    if (self) {
+        self->m_current = loaded;
+        self->m_lastWritten = loaded;
+        self->m_badFileToKeep = unreadable;
+    }
+    co_return loaded;
+}
+
+QFuture<void> SettingsStore::saveSettings(AppSettings settings)
+{
+    m_current = settings;
+    QPointer<SettingsStore> self(this);
+    return m_saveChain.run(saveKey, [self, settings]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->saveInTurn(settings);
+    });
+}
+
+QCoro::Task<> SettingsStore::saveInTurn(AppSettings settings)
+{
+    QPointer<SettingsStore> self(this);
+    try {
+        co_await writeSettingsFile(settings);
+    } catch (...) {
+        // Roll back only a change nobody has replaced since, and only to a record that
+        // really reached the file.
+        if (self && self->m_current == settings)
+            self->m_current = self->m_lastWritten;
+        throw;
+    }
+    if (self)
+        self->m_lastWritten = settings;
+}
+
+QCoro::Task<> SettingsStore::writeSettingsFile(AppSettings settings)
+{
+    QPointer<SettingsStore> self(this);
+    const QString folder = co_await settingsDirectory();
+    if (self && self->m_badFileToKeep) {
+        self->m_badFileToKeep = false;
+        co_await keepBadFile(folder);
+    }
+    const QByteArray bytes = settingsToJson(settings).toCompactJson();
+    co_await writeFileAtomicallyInBackground(settingsFile(folder), bytes);
+}
+
+QCoro::Task<> SettingsStore::keepBadFile(QString folder)
+{
+    QFile file(settingsFile(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        co_return; // gone meanwhile: nothing left to keep
+    const QByteArray bytes = file.readAll();
+    const QString badPath = settingsFile(folder) + QStringLiteral(".bad");
+    try {
+        co_await writeFileAtomicallyInBackground(badPath, bytes);
+        logWarning(QStringLiteral("[settings] settings.json could not be read; kept it as settings.json.bad"));
+    } catch (const std::exception&) {
+        logWarning(QStringLiteral("[settings] settings.json could not be read, nor kept as settings.json.bad"),
+                   std::current_exception());
+    }
+}
+
+} // namespace kestrovin

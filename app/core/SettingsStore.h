@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/core/AppSettings.h"
+#include "engine/async/KeyedSerialChain.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace kestrovin {
+
+// Owns "settings.json" and the current settings record. Saves change the record at
+// once and write one after the other, in the order they were made.
+class SettingsStore : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const AppSettings& current() const { return m_current; }
+
+    // The application-support folder, looked up and created at first need, then kept.
+    // Throws StorageError.
+    QCoro::Task<QString> settingsDirectory();
+    static QString settingsFile(const QString& folder);
+
+    // Reads the file into the current record. An unreadable or malformed file gives the
+    // defaults (and is kept as "settings.json.bad" before the first save replaces it);
+    // only an unusable folder fails.
+    QCoro::Task<AppSettings> loadSettings();
+    // Makes the record current at once and queues its write behind earlier saves. When
+    // the write fails and no newer change was made, the record falls back to the last
+    // one written; the future then fails with the write's error.
+    QFuture<void> saveSettings(AppSettings settings);
+    // One write through "settings.json.tmp". Throws StorageError. (Virtual so that tests
+    // can fail chosen writes.)
+    virtual QCoro::Task<> writeSettingsFile(AppSettings settings);
+
+private:
+    QCoro::Task<> saveInTurn(AppSettings settings);
+    QCoro::Task<> keepBadFile(QString folder);
+
+    std::optional<QString> m_directory;
+    AppSettings m_current;
+    // What the file holds as far as we know: the record loaded, then each one written.
+    AppSettings m_lastWritten;
+    KeyedSerialChain<int> m_saveChain;
+    bool m_badFileToKeep = false;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,201 @@
+#include "app/core/AppLog.h"
+#include "app/core/JsonRead.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/StorageError.h"
+#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/app/core/TestFiles.h"
+#include "tests/support/Await.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kestrovin;
+using kestrovin::test::await;
+using kestrovin::test::FakeStandardDirs;
+using kestrovin::test::readAll;
+using kestrovin::test::writeRaw;
+
+namespace {
+
+QCoro::Task<> awaitFuture(QFuture<void> future)
+{
+    co_await future;
+}
+
+AppSettings changed(int lastOpened)
+{
+    return copyWithSettings(AppSettings(), {.lastOpenedAppId = lastOpened});
+}
+
+} // namespace
+
+TEST(AppSettingsJson, ReadingFollowsTheTable)
+{
+    struct Row {
+        const char* json;
+        std::optional<AppSettings> expected; // none: a reading error
+    };
+    const AppSettings defaults;
+    const Row rows[] = {
+        {"{}", defaults},
+        {R"({"hideGuaranteed":null,"lastOpenedAppId":null,"windowBounds":null,"crashReportsEnabled":null})", defaults},
+        {R"({"libraryFilter":"nothing","themeMode":"Dark"})", defaults},
+        {R"({"libraryFilter":3,"themeMode":true})", defaults},
+        {R"({"libraryFilter":"onlyCompleted","themeMode":"dark"})",
+         copyWithSettings(defaults, {.libraryFilter = LibraryFilter::onlyCompleted, .themeMode = ThemeMode::dark})},
+        {R"({"requestedAppIds":[5,5,7.9],"reportedAppIds":[-1]})",
+         copyWithSettings(defaults, {.requestedAppIds = QList<int>{5, 7}, .reportedAppIds = QList<int>{-1}})},
+        {R"({"lastOpenedAppId":620.5,"crashReportsEnabled":false,"windowMaximized":true})",
+         copyWithSettings(defaults, {.lastOpenedAppId = 620, .windowMaximized = true, .crashReportsEnabled = false})},
+        {R"({"hideGuaranteed":"yes"})", std::nullopt},
+        {R"({"requestedAppIds":[1,"2"]})", std::nullopt},
+        {R"({"requestedAppIds":{}})", std::nullopt},
+        {R"({"lastOpenedAppId":"620"})", std::nullopt},
+        {R"({"lastOpenedAppId":1e300})", std::nullopt},
+        {R"({"windowBounds":[1,2]})", std::nullopt},
+        {R"({"crashReportsEnabled":0})", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const QJsonObject object = json::parseObject(row.json);
+        if (row.expected)
+            EXPECT_EQ(settingsFromJson(object), *row.expected) << row.json;
+        else
+            EXPECT_THROW(settingsFromJson(object), JsonFormatError) << row.json;
+    }
+    const AppSettings bounds = settingsFromJson(json::parseObject(R"({"windowBounds":{"x":1,"y":"2","width":3}})"));
+    ASSERT_TRUE(bounds.windowBounds);
+    EXPECT_EQ(bounds.windowBounds->x, 1);
+    EXPECT_TRUE(std::isnan(bounds.windowBounds->y));
+    EXPECT_TRUE(std::isnan(bounds.windowBounds->height));
+}
+
+TEST(AppSettingsJson, AllNineKeysAreWrittenInOrder)
+{
+    EXPECT_EQ(settingsToJson(AppSettings()).toCompactJson(),
+              R"({"hideGuaranteed":false,"libraryFilter":"all","themeMode":"system","lastOpenedAppId":null,)"
+              R"("requestedAppIds":[],"reportedAppIds":[],"windowBounds":null,"windowMaximized":false,"crashReportsEnabled":true})");
+    const AppSettings full{true, LibraryFilter::hideCompleted, ThemeMode::light, 440, {7, 5}, {9},
+                           WindowBounds{10.5, 20, 1280, 800}, true, false};
+    const QByteArray written = settingsToJson(full).toCompactJson();
+    EXPECT_EQ(written, R"({"hideGuaranteed":true,"libraryFilter":"hideCompleted","themeMode":"light","lastOpenedAppId":440,)"
+                      R"("requestedAppIds":[7,5],"reportedAppIds":[9],"windowBounds":{"x":10.5,"y":20,"width":1280,"height":800},)"
+                      R"("windowMaximized":true,"crashReportsEnabled":false})");
+    EXPECT_EQ(settingsFromJson(json::parseObject(written)), full);
+    EXPECT_EQ(withAppId({5, 7}, 5), (QList<int>{5, 7}));
+    EXPECT_EQ(withAppId({5, 7}, 9), (QList<int>{5, 7, 9}));
+}
+
+TEST(SettingsStore, LoadFallsBackToDefaultsAndKeepsABadFile)
+{
+    struct Row {
+        QByteArray content; // empty: no file
+        bool keptAsBad;
+    };
+    const Row rows[] = {
+        {{}, false},
+        {"not json", true},
+        {"[1,2]", true},
+        {R"({"hideGuaranteed":"yes","themeMode":"dark"})", true},
+        {"{\"themeMode\":\"\xff\"}", true},
+    };
+    for (const Row& row : rows) {
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("settings.json"));
+        if (!row.content.isEmpty())
+            writeRaw(path, row.content);
+        SettingsStore store;
+        EXPECT_EQ(await(store.loadSettings()), AppSettings()) << row.content.constData();
+        EXPECT_EQ(readAll(path), row.content); // the file is not touched by a load
+
+        auto sink = std::make_shared<CapturingLogSink>();
+        LogSinkRegistration capture(sink);
+        await(awaitFuture(store.saveSettings(changed(1))));
+        await(awaitFuture(store.saveSettings(changed(2))));
+        EXPECT_EQ(readAll(path + QStringLiteral(".bad")), row.keptAsBad ? row.content : QByteArray());
+        EXPECT_EQ(sink->messages(LogLevel::warning).size(), row.keptAsBad ? 1 : 0) << row.content.constData();
+        EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), changed(2));
+    }
+}
+
+TEST(SettingsStore, LoadReadsTheFileAndAnUnusableFolderFails)
+{
+    {
+        FakeStandardDirs dirs;
+        writeRaw(dirs.file(QStringLiteral("settings.json")), R"({"themeMode":"dark","crashReportsEnabled":false})");
+        SettingsStore store;
+        const AppSettings loaded = await(store.loadSettings());
+        EXPECT_EQ(loaded.themeMode, ThemeMode::dark);
+        EXPECT_FALSE(loaded.crashReportsEnabled);
+        EXPECT_EQ(store.current(), loaded);
+    }
+    FakeStandardDirs blocked;
+    blocked.blockFolderWithFile();
+    SettingsStore store;
+    EXPECT_THROW(await(store.loadSettings()), StorageError);
+    EXPECT_THROW(await(awaitFuture(store.saveSettings(changed(1)))), StorageError);
+}
+
+TEST(SettingsStore, QuickChangesAreWrittenInOrder)
+{
+    FakeStandardDirs dirs;
+    SettingsStore store;
+    await(store.loadSettings());
+    const QFuture<void> first = store.saveSettings(changed(1));
+    const QFuture<void> second = store.saveSettings(changed(2));
+    EXPECT_EQ(store.current(), changed(2)); // current before any write
+    await(awaitFuture(second));
+    EXPECT_TRUE(first.isFinished());
+    EXPECT_EQ(readAll(dirs.file(QStringLiteral("settings.json"))), settingsToJson(changed(2)).toCompactJson());
+    EXPECT_FALSE(QFile::exists(dirs.file(QStringLiteral("settings.json.tmp"))));
+}
+
+namespace {
+
+// Fails the writes of chosen records, as a full disk would.
+class FailingStore : public SettingsStore {
+public:
+    QSet<int> failingIds;
+    QCoro::Task<> writeSettingsFile(AppSettings settings) override
+    {
+        if (failingIds.contains(settings.lastOpenedAppId.value_or(0)))
+            throw StorageError(QStringLiteral("disk full"));
+        co_await SettingsStore::writeSettingsFile(settings);
+    }
+};
+
+} // namespace
+
+TEST(SettingsStore, AFailedSaveRollsBackOnlyAnUnchangedRecordToTheLastOneWritten)
+{
+    FakeStandardDirs dirs;
+    const QString path = dirs.file(QStringLiteral("settings.json"));
+    FailingStore store;
+    store.failingIds = {2, 3, 4};
+    await(store.loadSettings());
+    await(awaitFuture(store.saveSettings(changed(1))));
+
+    // Two failures in a row: back to the last record written, never to changed(2).
+    const QFuture<void> failing = store.saveSettings(changed(2));
+    const QFuture<void> alsoFailing = store.saveSettings(changed(3));
+    EXPECT_THROW(await(awaitFuture(failing)), StorageError);
+    EXPECT_THROW(await(awaitFuture(alsoFailing)), StorageError);
+    EXPECT_EQ(store.current(), changed(1));
+    EXPECT_EQ(readAll(path), settingsToJson(changed(1)).toCompactJson());
+
+    // A failure followed by a success: the newer change stays and is written.
+    const QFuture<void> fails = store.saveSettings(changed(4));
+    const QFuture<void> succeeds = store.saveSettings(changed(5));
+    EXPECT_THROW(await(awaitFuture(fails)), StorageError);
+    await(awaitFuture(succeeds));
+    EXPECT_EQ(store.current(), changed(5));
+    EXPECT_EQ(readAll(path), settingsToJson(changed(5)).toCompactJson());
+
+    // A real write failure (a folder in the way of the temporary file) is raised too.
+    QDir().mkpath(path + QStringLiteral(".tmp"));
+    EXPECT_THROW(await(awaitFuture(store.saveSettings(changed(6)))), StorageError);
+    EXPECT_EQ(store.current(), changed(5));
+    EXPECT_EQ(readAll(path), settingsToJson(changed(5)).toCompactJson());
+}
