@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/state/Container.h"
+#include "engine/state/Declaration.h"
 #include "engine/state/Family.h"
 #include "engine/state/FutureElement.h"
 
@@ -17,16 +18,18 @@ namespace kestrovin {
 //   inline const AsyncProvider<QList<OwnedGame>> libraryGamesProvider(
 //       [](Ref ref) -> QCoro::Task<QList<OwnedGame>> { ... co_return games; });
 template<typename T>
-class AsyncProvider {
+class AsyncProvider : public Declaration<AsyncProvider<T>, std::function<QCoro::Task<T>(Ref)>> {
+    using Base = Declaration<AsyncProvider<T>, std::function<QCoro::Task<T>(Ref)>>;
+
 public:
     using Value = AsyncValue<T>;
     using Builder = std::function<QCoro::Task<T>(Ref)>;
 
     class Element final : public FutureElement<T> {
     public:
-        Element(Container& container, const ElementKey& key, Builder build)
+        Element(Container& container, const ElementKey& key, const Builder& build)
             : FutureElement<T>(container, key)
-            , m_build(std::move(build))
+            , m_build(build)
         {
         }
 
@@ -68,8 +71,7 @@ public:
     };
 
     explicit AsyncProvider(Builder build)
-        : m_key{newDeclarationId(), {}}
-        , m_build(std::move(build))
+        : Base(std::move(build))
     {
     }
 
@@ -78,21 +80,11 @@ public:
         return AsyncProvider(key, [build = spec.build, appId](Ref ref) { return build(std::move(ref), appId); });
     }
 
-    const ElementKey& key() const { return m_key; }
-    std::unique_ptr<ElementBase> createElement(Container& container, const ElementKey& key) const
-    {
-        return std::make_unique<Element>(container, key, m_build);
-    }
-
 private:
     AsyncProvider(ElementKey key, Builder build)
-        : m_key(key)
-        , m_build(std::move(build))
+        : Base(key, std::move(build))
     {
     }
-
-    ElementKey m_key;
-    Builder m_build;
 };
 
 template<typename T>

@@ -159,13 +159,19 @@ private:
 // ---- Ref's templates, which need the complete Container. ----
 
 template<typename P>
-typename P::Value Ref::watch(const P& holder) const
+auto& Ref::dependOn(const P& holder, bool onFuture) const
 {
     BuildState& build = current();
     auto& element = build.container->elementOf(holder);
     build.container->ensureFresh(element);
-    build.container->addDependency(*build.element, element, false);
-    return element.state();
+    build.container->addDependency(*build.element, element, onFuture);
+    return element;
+}
+
+template<typename P>
+typename P::Value Ref::watch(const P& holder) const
+{
+    return dependOn(holder, false).state();
 }
 
 template<typename P>
@@ -186,11 +192,7 @@ Subscription Ref::listen(const P& holder, std::function<void(const typename P::V
 template<typename P>
 auto Ref::watchFuture(const P& holder) const
 {
-    BuildState& build = current();
-    auto& element = build.container->elementOf(holder);
-    build.container->ensureFresh(element);
-    build.container->addDependency(*build.element, element, true);
-    return element.future();
+    return dependOn(holder, true).future();
 }
 
 template<typename N>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/state/Container.h"
+#include "engine/state/Declaration.h"
 #include "engine/state/Family.h"
 #include "engine/state/Notifier.h"
 
@@ -14,7 +15,9 @@ namespace kestrovin {
 // Container::notifier.
 //   inline const NotifierProvider<SettingsNotifier> settingsProvider;
 template<typename N>
-class NotifierProvider {
+class NotifierProvider : public Declaration<NotifierProvider<N>, std::function<std::unique_ptr<N>()>> {
+    using Base = Declaration<NotifierProvider<N>, std::function<std::unique_ptr<N>()>>;
+
 public:
     using State = typename N::State;
     using Value = State;
@@ -50,8 +53,7 @@ public:
     };
 
     explicit NotifierProvider(Factory make = [] { return std::make_unique<N>(); })
-        : m_key{newDeclarationId(), {}}
-        , m_make(std::move(make))
+        : Base(std::move(make))
     {
     }
 
@@ -60,21 +62,11 @@ public:
         return NotifierProvider(key, [make = spec.make, appId] { return make(appId); });
     }
 
-    const ElementKey& key() const { return m_key; }
-    std::unique_ptr<ElementBase> createElement(Container& container, const ElementKey& key) const
-    {
-        return std::make_unique<Element>(container, key, m_make);
-    }
-
 private:
     NotifierProvider(ElementKey key, Factory make)
-        : m_key(key)
-        , m_make(std::move(make))
+        : Base(key, std::move(make))
     {
     }
-
-    ElementKey m_key;
-    Factory m_make;
 };
 
 template<typename N>

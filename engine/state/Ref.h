@@ -65,6 +65,9 @@ public:
 
 private:
     BuildState& current() const;
+    // The holder's element, fresh, with this build watching its value or its future.
+    template<typename P>
+    auto& dependOn(const P& holder, bool onFuture) const;
 
     std::shared_ptr<BuildState> m_build;
 };

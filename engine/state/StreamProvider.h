@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/state/Container.h"
+#include "engine/state/Declaration.h"
 #include "engine/state/Family.h"
 #include "engine/state/FutureElement.h"
 #include "engine/state/StreamSink.h"
@@ -20,17 +21,25 @@ enum class StreamEmits {
 //   inline const StreamProvider<std::optional<int>> runningAppIdProvider(StreamEmits::changesOnly,
 //       [](Ref ref, StreamSink<std::optional<int>> sink) { ... });
 template<typename T>
-class StreamProvider {
+struct StreamSpec {
+    StreamEmits emits;
+    std::function<void(Ref, StreamSink<T>)> build;
+};
+
+template<typename T>
+class StreamProvider : public Declaration<StreamProvider<T>, StreamSpec<T>> {
+    using Base = Declaration<StreamProvider<T>, StreamSpec<T>>;
+
 public:
     using Value = AsyncValue<T>;
     using Builder = std::function<void(Ref, StreamSink<T>)>;
 
     class Element final : public FutureElement<T> {
     public:
-        Element(Container& container, const ElementKey& key, StreamEmits emits, Builder build)
+        Element(Container& container, const ElementKey& key, const StreamSpec<T>& spec)
             : FutureElement<T>(container, key)
-            , m_emits(emits)
-            , m_build(std::move(build))
+            , m_emits(spec.emits)
+            , m_build(spec.build)
         {
         }
 
@@ -70,9 +79,7 @@ public:
     };
 
     StreamProvider(StreamEmits emits, Builder build)
-        : m_key{newDeclarationId(), {}}
-        , m_emits(emits)
-        , m_build(std::move(build))
+        : Base(StreamSpec<T>{emits, std::move(build)})
     {
     }
 
@@ -83,23 +90,11 @@ public:
         });
     }
 
-    const ElementKey& key() const { return m_key; }
-    std::unique_ptr<ElementBase> createElement(Container& container, const ElementKey& key) const
-    {
-        return std::make_unique<Element>(container, key, m_emits, m_build);
-    }
-
 private:
     StreamProvider(ElementKey key, StreamEmits emits, Builder build)
-        : m_key(key)
-        , m_emits(emits)
-        , m_build(std::move(build))
+        : Base(key, StreamSpec<T>{emits, std::move(build)})
     {
     }
-
-    ElementKey m_key;
-    StreamEmits m_emits;
-    Builder m_build;
 };
 
 template<typename T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/state/Container.h"
+#include "engine/state/Declaration.h"
 #include "engine/state/Family.h"
 #include "engine/state/StatefulElement.h"
 
@@ -12,16 +13,18 @@ namespace kestrovin {
 //   inline const ValueProvider<int> loaderStepTimeoutProvider([](Ref) { return 2000; });
 // Watchers hear of a rebuild only when the new value differs (for types with ==).
 template<typename T>
-class ValueProvider {
+class ValueProvider : public Declaration<ValueProvider<T>, std::function<T(Ref)>> {
+    using Base = Declaration<ValueProvider<T>, std::function<T(Ref)>>;
+
 public:
     using Value = T;
     using Builder = std::function<T(Ref)>;
 
     class Element final : public StatefulElement<T> {
     public:
-        Element(Container& container, const ElementKey& key, Builder build)
+        Element(Container& container, const ElementKey& key, const Builder& build)
             : StatefulElement<T>(container, key)
-            , m_build(std::move(build))
+            , m_build(build)
         {
         }
         void performBuild(const std::shared_ptr<BuildState>& build) override { this->setState(m_build(Ref(build))); }
@@ -39,8 +42,7 @@ public:
     };
 
     explicit ValueProvider(Builder build)
-        : m_key{newDeclarationId(), {}}
-        , m_build(std::move(build))
+        : Base(std::move(build))
     {
     }
 
@@ -49,21 +51,11 @@ public:
         return ValueProvider(key, [build = spec.build, appId](Ref ref) { return build(std::move(ref), appId); });
     }
 
-    const ElementKey& key() const { return m_key; }
-    std::unique_ptr<ElementBase> createElement(Container& container, const ElementKey& key) const
-    {
-        return std::make_unique<Element>(container, key, m_build);
-    }
-
 private:
     ValueProvider(ElementKey key, Builder build)
-        : m_key(key)
-        , m_build(std::move(build))
+        : Base(key, std::move(build))
     {
     }
-
-    ElementKey m_key;
-    Builder m_build;
 };
 
 template<typename T>
