@@ -54,8 +54,9 @@ TEST_F(HttpsTrustTest, ABundleWithOrWithoutThePlatformRoots)
     EXPECT_TRUE(combined.withPlatformRoots());
     // Whatever roots the platform has come first; the bundle is added to them.
     EXPECT_EQ(combined.configuration().caCertificates().constLast(), TestCertificateAuthority::shared().caCertificate());
-    if (!QDir(QStringLiteral("/etc/ssl/certs")).isEmpty())
+    if (!QDir(QStringLiteral("/etc/ssl/certs")).isEmpty()) {
         EXPECT_GT(combined.configuration().caCertificates().size(), 1);
+    }
     EXPECT_TRUE(combined.configuration().caCertificates().contains(TestCertificateAuthority::shared().caCertificate()));
 
     EXPECT_FALSE(HttpsTrust::installed());
