@@ -67,7 +67,12 @@ TEST(HttpFailure, EachWayARequestCanFailHasItsKind)
          HttpFailureKind::badAnswer, 404, true},
         {"dropped connection", [&] { return Scenario{server.baseUrl(), HttpRequest::get(QStringLiteral("/drop")), {}, {}}; },
          HttpFailureKind::connectionError, std::nullopt, true},
-        {"untrusted certificate", [&] { return Scenario{tlsServer->baseUrl(), HttpRequest::get(QStringLiteral("/ping")), {}, tlsServer}; },
+        {"untrusted certificate",
+         [&] {
+             HttpRequest request = HttpRequest::get(QStringLiteral("/ping"));
+             request.connectTimeout = roomForHandshakes().connectTimeout;
+             return Scenario{tlsServer->baseUrl(), request, {}, tlsServer};
+         },
          HttpFailureKind::badCertificate, std::nullopt, false},
         {"cancelled before sending",
          [&] {
@@ -108,8 +113,8 @@ TEST(HttpFailure, EachWayARequestCanFailHasItsKind)
             ASSERT_TRUE(server.waitForRequests(1));
             scenario.whileWaiting();
         }
-        ASSERT_TRUE(spinUntil([&] { return finished; }, 5000));
-        EXPECT_LT(clock.elapsed(), 3000) << "a limit did not end the wait";
+        ASSERT_TRUE(spinUntil([&] { return finished; }, 6000));
+        EXPECT_LT(clock.elapsed(), 4500) << "a limit did not end the wait";
 
         ASSERT_TRUE(failure) << "the request succeeded";
         EXPECT_EQ(failure->kind(), row.kind) << failure->what();

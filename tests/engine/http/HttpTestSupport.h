@@ -17,6 +17,16 @@ inline HttpClientOptions quickLimits()
     return options;
 }
 
+// For tests of TLS rather than of limits: a handshake under the sanitizers on a busy
+// machine can take longer than quickLimits allow.
+inline HttpClientOptions roomForHandshakes()
+{
+    HttpClientOptions options;
+    options.connectTimeout = std::chrono::milliseconds(4000);
+    options.receiveTimeout = std::chrono::milliseconds(4000);
+    return options;
+}
+
 // Sends and hands back the failure the request ended in; fails the test when it succeeded
 // or threw something else.
 inline std::optional<HttpFailure> failureOf(HttpClient& client, HttpRequest request)

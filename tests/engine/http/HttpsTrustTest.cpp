@@ -25,7 +25,7 @@ TEST_F(HttpsTrustTest, InstalledTrustReachesClientsMadeBeforeAndAfter)
 {
     FakeHttpServer server(FakeHttpServer::Scheme::https);
     server.on("GET", "/ping", FakeHttpAnswer::json(R"({"ok":true})"));
-    HttpClient earlier(server.baseUrl(), quickLimits());
+    HttpClient earlier(server.baseUrl(), roomForHandshakes());
 
     const auto untrusted = failureOf(earlier, HttpRequest::get(QStringLiteral("/ping")));
     ASSERT_TRUE(untrusted);
@@ -33,7 +33,7 @@ TEST_F(HttpsTrustTest, InstalledTrustReachesClientsMadeBeforeAndAfter)
 
     HttpsTrust::install(HttpsTrust::fromCertificates({TestCertificateAuthority::shared().caCertificate()}, false));
     EXPECT_EQ(await(earlier.send(HttpRequest::get(QStringLiteral("/ping")))).status, 200);
-    HttpClient later(server.baseUrl(), quickLimits());
+    HttpClient later(server.baseUrl(), roomForHandshakes());
     EXPECT_EQ(await(later.send(HttpRequest::get(QStringLiteral("/ping")))).status, 200);
 
     // A trust without the test CA drops the connection verified under the old one.
