@@ -192,7 +192,6 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request)
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     // HTTP/1.1 only: each request has its own connection phase, which the time limits rely on.
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
