@@ -1,0 +1,190 @@
+#include "engine/http/HttpExchange.h"
+
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QStringList>
+
+namespace kestrovin {
+
+namespace {
+
+// Errors Qt raises for an answer that did arrive, only with a status it frowns on.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = error;
+    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
+        || (code >= 401 && code <= 499);
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QString::number(error);
+}
+
+HttpFailureKind kindOf(QNetworkReply::NetworkError error, bool connected, bool sawSslErrors)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpFailureKind::connectionError;
+    case QNetworkReply::TimeoutError:
+        return connected ? HttpFailureKind::receiveTimeout : HttpFailureKind::connectTimeout;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::cancellation;
+    case QNetworkReply::SslHandshakeFailedError:
+        return sawSslErrors ? HttpFailureKind::badCertificate : HttpFailureKind::connectionError;
+    default:
+        return HttpFailureKind::other;
+    }
+}
+
+} // namespace
+
+QFuture<HttpExchangeResult> HttpExchange::start(QNetworkReply* reply, bool sendsBody, Limits limits,
+                                                std::optional<CancelToken> cancelToken)
+{
+    auto* exchange = new HttpExchange(reply, sendsBody, limits, std::move(cancelToken));
+    return exchange->m_promise.future();
+}
+
+HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_sendsBody(sendsBody)
+    , m_limits(limits)
+    , m_cancelToken(std::move(cancelToken))
+{
+    m_promise.start();
+    m_connectTimer.setSingleShot(true);
+    m_receiveTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        abortWith(HttpFailureKind::connectTimeout,
+                  QStringLiteral("no connection within %1 ms").arg(m_limits.connect.count()));
+    });
+    connect(&m_receiveTimer, &QTimer::timeout, this, [this] {
+        abortWith(HttpFailureKind::receiveTimeout,
+                  QStringLiteral("no answer data within %1 ms").arg(m_limits.receive.count()));
+    });
+
+    connect(reply, &QNetworkReply::encrypted, this, &HttpExchange::connected);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::requestOut);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent > 0)
+            connected();
+        if (total > 0 && sent == total)
+            requestOut();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::answerProgress);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::answerProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::answerProgress);
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { m_sslErrors += errors; });
+    connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
+
+    m_connectTimer.start(m_limits.connect);
+    if (m_cancelToken) {
+        m_cancelCallback = m_cancelToken->onCancel([this] { abortWith(HttpFailureKind::cancellation, QStringLiteral("cancelled")); });
+    }
+}
+
+HttpExchange::~HttpExchange()
+{
+    // Only reached unsettled when the reply goes away with its client.
+    HttpExchangeResult closed;
+    closed.kind = HttpFailureKind::cancellation;
+    closed.reason = QStringLiteral("the HTTP client was closed");
+    settle(std::move(closed));
+}
+
+void HttpExchange::connected()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    m_connectTimer.stop();
+    if (!m_sendsBody)
+        requestOut();
+}
+
+void HttpExchange::requestOut()
+{
+    connected();
+    if (m_receiving)
+        return;
+    m_receiving = true;
+    m_receiveTimer.start(m_limits.receive);
+}
+
+void HttpExchange::answerProgress()
+{
+    connected();
+    m_receiving = true;
+    m_receiveTimer.start(m_limits.receive);
+}
+
+void HttpExchange::abortWith(HttpFailureKind kind, const QString& reason)
+{
+    if (m_settled || m_abort)
+        return;
+    m_abort = std::make_pair(kind, reason);
+    m_reply->abort();
+}
+
+void HttpExchange::replyFinished()
+{
+    if (m_settled)
+        return;
+    HttpExchangeResult result;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (m_abort) {
+        result.kind = m_abort->first;
+        result.reason = m_abort->second;
+    } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
+        result.answered = true;
+        result.status = status.toInt();
+        for (const auto& [name, value] : m_reply->rawHeaderPairs())
+            result.headers.add(QString::fromLatin1(name), QString::fromLatin1(value));
+        result.body = m_reply->readAll();
+    } else {
+        result.kind = kindOf(error, m_connected, !m_sslErrors.isEmpty());
+        if (result.kind == HttpFailureKind::badCertificate) {
+            QStringList texts;
+            for (const QSslError& sslError : std::as_const(m_sslErrors))
+                texts.append(sslError.errorString());
+            texts.removeDuplicates();
+            result.reason = QStringLiteral("bad certificate (%1)").arg(texts.join(QStringLiteral("; ")));
+        } else {
+            // The name of the error only: Qt's own error text quotes the whole URL, query included.
+            result.reason = QStringLiteral("%1 (%2)").arg(httpFailureKindName(result.kind), errorName(error));
+        }
+    }
+    settle(std::move(result));
+    m_reply->deleteLater();
+}
+
+void HttpExchange::settle(HttpExchangeResult result)
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    m_connectTimer.stop();
+    m_receiveTimer.stop();
+    if (m_cancelToken)
+        m_cancelToken->removeCallback(m_cancelCallback);
+    m_promise.addResult(std::move(result));
+    m_promise.finish();
+}
+
+} // namespace kestrovin

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/http/CancelToken.h"
+#include "engine/http/HttpFailureKind.h"
+#include "engine/http/HttpHeaders.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QSslError>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkReply;
+
+namespace kestrovin {
+
+// How one exchange ended: an answer with any status, or a failure of some kind.
+struct HttpExchangeResult {
+    bool answered = false;
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+    HttpFailureKind kind = HttpFailureKind::other;
+    QString reason;
+};
+
+// Watches one QNetworkReply through to its end: the connect limit runs until the
+// connection carries the request, the receive limit from when the request is out and
+// again after every piece of the answer, and the cancel token can abort it at any time.
+// There is no limit on sending. Lives as a child of the reply, so a reply destroyed with
+// its client still settles the future.
+class HttpExchange : public QObject {
+public:
+    struct Limits {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds receive;
+    };
+
+    static QFuture<HttpExchangeResult> start(QNetworkReply* reply, bool sendsBody, Limits limits,
+                                             std::optional<CancelToken> cancelToken);
+    ~HttpExchange() override;
+
+private:
+    HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken);
+
+    void connected();
+    void requestOut();
+    void answerProgress();
+    void abortWith(HttpFailureKind kind, const QString& reason);
+    void replyFinished();
+    void settle(HttpExchangeResult result);
+
+    QNetworkReply* m_reply;
+    bool m_sendsBody;
+    Limits m_limits;
+    std::optional<CancelToken> m_cancelToken;
+    quint64 m_cancelCallback = 0;
+    QTimer m_connectTimer;
+    QTimer m_receiveTimer;
+    bool m_connected = false;
+    bool m_receiving = false;
+    std::optional<std::pair<HttpFailureKind, QString>> m_abort;
+    QList<QSslError> m_sslErrors;
+    QPromise<HttpExchangeResult> m_promise;
+    bool m_settled = false;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace kestrovin {
+
+// Why a request failed.
+enum class HttpFailureKind {
+    connectTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badAnswer, // an answer came, with a status the request does not accept
+    cancellation,
+    connectionError,
+    other,
+};
+
+// The bare value name, for example "receiveTimeout".
+QString httpFailureKindName(HttpFailureKind kind);
+
+} // namespace kestrovin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/http/CancelToken.h"
+#include "engine/http/HttpHeaders.h"
+#include "engine/http/HttpResponseType.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kestrovin {
+
+// One request as the caller describes it. The path is appended to the client's base URL.
+// Options left unset take the client's.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QString path;
+    HttpHeaders headers;
+    // Values are sent percent-encoded, so a "+" arrives as "+", never as a blank.
+    QMap<QString, QString> query;
+    QByteArray body;
+    // Free-form marks for interceptors and callers; never sent.
+    QVariantMap extra;
+
+    std::optional<HttpResponseType> responseType;
+    // Which statuses count as an answer; unset accepts 200-299 only. Any other status
+    // fails the request with an HttpFailure that carries the answer.
+    std::function<bool(int status)> acceptStatus;
+    std::optional<CancelToken> cancelToken;
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+
+    static HttpRequest get(QString path);
+    static HttpRequest post(QString path);
+
+    // Sends the object as compact JSON with "content-type: application/json".
+    void setJsonBody(const QJsonObject& object);
+    // For JSON whose key order matters, written by the caller.
+    void setJsonBody(QByteArray compactJson);
+
+    bool accepts(int status) const;
+    static bool isSuccess(int status) { return status >= 200 && status <= 299; }
+    static bool anyStatus(int) { return true; }
+};
+
+} // namespace kestrovin

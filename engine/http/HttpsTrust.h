@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kestrovin {
+
+// The certificate authorities that HTTPS servers are verified against, for the whole
+// process. Until one is installed the platform's roots apply. Every HttpClient reads the
+// installed trust when it sends, so clients made before install() follow it too.
+class HttpsTrust {
+public:
+    // Thrown when a trust cannot be built from what was given.
+    class Refused : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Builds a trust from CA certificates, on top of the platform's roots or alone.
+    // Refuses an empty list and null certificates; everything else about a certificate
+    // is judged by the TLS library during the handshake.
+    static HttpsTrust fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots);
+    // The same from a PEM bundle; refuses a bundle that holds no certificate.
+    static HttpsTrust fromPem(const QByteArray& pem, bool withPlatformRoots);
+
+    // Makes this the trust of every request of the process from now on.
+    static void install(const HttpsTrust& trust);
+    static std::optional<HttpsTrust> installed();
+    // Bumped by every install, so clients can drop connections verified under an older trust.
+    static quint64 generation();
+    // Back to the platform's roots. The app never does this; tests do.
+    static void uninstall();
+
+    const QList<QSslCertificate>& authorities() const;
+    bool withPlatformRoots() const;
+    // The TLS configuration requests are sent with under this trust.
+    const QSslConfiguration& configuration() const;
+
+private:
+    struct State;
+    explicit HttpsTrust(std::shared_ptr<const State> state);
+    std::shared_ptr<const State> m_state;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,75 @@
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpsTrust.h"
+#include "tests/engine/http/HttpTestSupport.h"
+#include "tests/support/FakeHttpServer.h"
+#include "tests/support/TestCertificateAuthority.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+using namespace kestrovin::test;
+
+namespace {
+
+class HttpsTrustTest : public ::testing::Test {
+protected:
+    void SetUp() override { HttpsTrust::uninstall(); }
+    void TearDown() override { HttpsTrust::uninstall(); }
+};
+
+} // namespace
+
+TEST_F(HttpsTrustTest, InstalledTrustReachesClientsMadeBeforeAndAfter)
+{
+    FakeHttpServer server(FakeHttpServer::Scheme::https);
+    server.on("GET", "/ping", FakeHttpAnswer::json(R"({"ok":true})"));
+    HttpClient earlier(server.baseUrl(), roomForHandshakes());
+
+    const auto untrusted = failureOf(earlier, HttpRequest::get(QStringLiteral("/ping")));
+    ASSERT_TRUE(untrusted);
+    EXPECT_EQ(untrusted->kind(), HttpFailureKind::badCertificate) << untrusted->what();
+
+    HttpsTrust::install(HttpsTrust::fromCertificates({TestCertificateAuthority::shared().caCertificate()}, false));
+    EXPECT_EQ(await(earlier.send(HttpRequest::get(QStringLiteral("/ping")))).status, 200);
+    HttpClient later(server.baseUrl(), roomForHandshakes());
+    EXPECT_EQ(await(later.send(HttpRequest::get(QStringLiteral("/ping")))).status, 200);
+
+    // A trust without the test CA drops the connection verified under the old one.
+    HttpsTrust::install(HttpsTrust::fromCertificates({TestCertificateAuthority::shared().serverCertificate()}, false));
+    const auto distrusted = failureOf(earlier, HttpRequest::get(QStringLiteral("/ping")));
+    ASSERT_TRUE(distrusted);
+    EXPECT_EQ(distrusted->kind(), HttpFailureKind::badCertificate);
+}
+
+TEST_F(HttpsTrustTest, ABundleWithOrWithoutThePlatformRoots)
+{
+    const QByteArray pem = TestCertificateAuthority::shared().caCertificate().toPem();
+    const HttpsTrust alone = HttpsTrust::fromPem(pem, false);
+    EXPECT_FALSE(alone.withPlatformRoots());
+    EXPECT_EQ(alone.configuration().caCertificates(), QList<QSslCertificate>{TestCertificateAuthority::shared().caCertificate()});
+
+    const HttpsTrust combined = HttpsTrust::fromPem(pem, true);
+    EXPECT_TRUE(combined.withPlatformRoots());
+    // Whatever roots the platform has come first; the bundle is added to them.
+    EXPECT_EQ(combined.configuration().caCertificates().constLast(), TestCertificateAuthority::shared().caCertificate());
+    if (!QDir(QStringLiteral("/etc/ssl/certs")).isEmpty()) {
+        EXPECT_GT(combined.configuration().caCertificates().size(), 1);
+    }
+    EXPECT_TRUE(combined.configuration().caCertificates().contains(TestCertificateAuthority::shared().caCertificate()));
+
+    EXPECT_FALSE(HttpsTrust::installed());
+    HttpsTrust::install(alone);
+    ASSERT_TRUE(HttpsTrust::installed());
+    EXPECT_EQ(HttpsTrust::installed()->authorities(), alone.authorities());
+}
+
+TEST_F(HttpsTrustTest, UnusableBundlesAreRefused)
+{
+    for (const QByteArray& pem : {QByteArray(), QByteArray("not a certificate"),
+                                  QByteArray("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
+        for (const bool withPlatformRoots : {true, false})
+            EXPECT_THROW(HttpsTrust::fromPem(pem, withPlatformRoots), HttpsTrust::Refused) << pem.constData();
+    }
+}
