@@ -42,6 +42,17 @@ const QString* KeyValueMap::findText(const QString& key) const
     return value ? value->asText() : nullptr;
 }
 
+const KeyValue* KeyValueMap::findIgnoringCase(const QString& key) const
+{
+    if (const KeyValue* exact = find(key))
+        return exact;
+    for (const auto& [candidate, value] : m_entries) {
+        if (candidate.compare(key, Qt::CaseInsensitive) == 0)
+            return &value;
+    }
+    return nullptr;
+}
+
 void KeyValueMap::insert(QString key, KeyValue value)
 {
     const qsizetype existing = indexOf(key);

@@ -34,6 +34,9 @@ public:
     // The value under the key when it is a map or a text; null otherwise.
     const KeyValueMap* findMap(const QString& key) const;
     const QString* findText(const QString& key) const;
+    // The value under the key itself, else under the first key (in order) that equals it
+    // ignoring case: Steam changed the letter case of some keys over the years.
+    const KeyValue* findIgnoringCase(const QString& key) const;
 
     const Entry& at(qsizetype index) const { return m_entries[size_t(index)]; }
     const_iterator begin() const { return m_entries.begin(); }

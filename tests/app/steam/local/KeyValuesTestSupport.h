@@ -55,6 +55,11 @@ inline QString describe(const KeyValueMap& map)
 
 } // namespace kestrovin::test
 
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace kestrovin {
 inline void PrintTo(const KeyValueMap& map, std::ostream* out)
 {
