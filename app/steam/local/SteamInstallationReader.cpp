@@ -11,6 +11,7 @@
 #include "app/steam/local/SteamLanguage.h"
 #include "app/steam/local/SteamLibraries.h"
 #include "app/steam/local/SteamPlaytimes.h"
+#include "engine/async/Clock.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -21,8 +22,8 @@ namespace {
 constexpr qint64 installedGamesMemoMs = 60 * 1000;
 }
 
-SteamInstallationReader::SteamInstallationReader(TimeSource now, QObject* parent)
-    : QObject(parent), m_now(now ? std::move(now) : TimeSource([] { return QDateTime::currentMSecsSinceEpoch(); }))
+SteamInstallationReader::SteamInstallationReader(QObject* parent)
+    : QObject(parent)
 {
 }
 
@@ -85,7 +86,7 @@ QCoro::Task<QList<InstalledGame>> SteamInstallationReader::loadInstalledGames()
         stamp = steamFileModified(*base + QStringLiteral("/steamapps/libraryfolders.vdf"));
     } catch (const FileSystemError&) {
     }
-    if (m_installedGames && m_installedGamesAt && m_now() - *m_installedGamesAt < installedGamesMemoMs
+    if (m_installedGames && m_installedGamesAt && Clock::current().monotonicMs() - *m_installedGamesAt < installedGamesMemoMs
         && stamp == m_libraryFoldersStamp)
         co_return *m_installedGames;
 
@@ -98,7 +99,7 @@ QCoro::Task<QList<InstalledGame>> SteamInstallationReader::loadInstalledGames()
         QList<InstalledGame> games = co_await std::move(scan);
         if (self) {
             m_installedGames = games;
-            m_installedGamesAt = m_now();
+            m_installedGamesAt = Clock::current().monotonicMs();
             m_libraryFoldersStamp = stamp;
         }
         co_return games;

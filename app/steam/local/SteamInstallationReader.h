@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace kestrovin {
@@ -26,10 +25,7 @@ class SteamInstallationReader : public QObject {
     Q_OBJECT
 
 public:
-    // Milliseconds since the epoch; the installed-games memo measures its 60 s with it.
-    using TimeSource = std::function<qint64()>;
-
-    explicit SteamInstallationReader(TimeSource now = {}, QObject* parent = nullptr);
+    explicit SteamInstallationReader(QObject* parent = nullptr);
 
     // "$HOME/Library/Application Support/Steam" when that folder exists; looked for once.
     std::optional<QString> resolveBaseDir();
@@ -61,12 +57,11 @@ public:
     QCoro::Task<LocalSteamSnapshot> loadLocalSnapshot();
 
 private:
-    TimeSource m_now;
-
     std::optional<QString> m_baseDir;
     bool m_baseDirResolved = false;
 
     std::optional<QList<InstalledGame>> m_installedGames;
+    // Monotonic time of the engine's Clock, so the 60 s rule runs on virtual time in tests.
     std::optional<qint64> m_installedGamesAt;
     std::optional<QDateTime> m_libraryFoldersStamp;
 

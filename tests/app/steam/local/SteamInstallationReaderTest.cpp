@@ -4,6 +4,8 @@
 #include "app/steam/local/SteamLanguage.h"
 #include "app/steam/local/SteamLibraries.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
 #include "tests/support/Await.h"
 
 #include <QDir>
@@ -20,8 +22,9 @@ using Fixture = kestrovin::test::SteamHomeFixture;
 
 class SteamInstallationReaderTest : public Fixture {
 protected:
-    qint64 nowMs = 1'700'000'000'000;
-    SteamInstallationReader makeReader() { return SteamInstallationReader([this] { return nowMs; }); }
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    SteamInstallationReader makeReader() { return SteamInstallationReader(); }
 };
 
 void setModified(const QString& path, const QDateTime& time)
@@ -43,7 +46,7 @@ QList<qint64> appIds(const QList<InstalledGame>& games)
 
 TEST_F(SteamInstallationReaderTest, WithoutASteamFolderEverythingIsEmptyAfterOneWarning)
 {
-    SteamInstallationReader reader([] { return 0; });
+    SteamInstallationReader reader;
     EXPECT_FALSE(reader.resolveBaseDir().has_value());
     EXPECT_FALSE(reader.resolveBaseDir().has_value());
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("[steam] no Steam base dir (HOME=%1) — tried: %1/Library/Application Support/Steam")
@@ -198,7 +201,7 @@ TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibrar
     EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10});
 
     steam->writeAppManifest(steamDir, 20, "B", "B");
-    nowMs += 59'000;
+    clock.advance(std::chrono::seconds(59));
     EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10});
 
     setModified(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf"), QDateTime::currentDateTimeUtc().addSecs(5));
@@ -207,9 +210,9 @@ TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibrar
     EXPECT_EQ(ids, (QList<qint64>{10, 20}));
 
     steam->writeAppManifest(steamDir, 30, "C", "C");
-    nowMs += 59'000;
+    clock.advance(std::chrono::seconds(59));
     EXPECT_EQ(await(reader.loadInstalledGames()).size(), 2);
-    nowMs += 2'000;
+    clock.advance(std::chrono::seconds(2));
     EXPECT_EQ(await(reader.loadInstalledGames()).size(), 3);
 }
 
