@@ -9,35 +9,9 @@
 #include "app/steam/local/SteamInteger.h"
 #include "app/steam/local/SteamLibraries.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
-
 namespace kestrovin {
-
-namespace {
-
-// The base names of the plain files of a folder. Throws FileSystemError when it cannot
-// be listed.
-QStringList listFileNames(const QString& folder)
-{
-    QStringList names;
-    std::error_code error;
-    std::filesystem::directory_iterator it(QFile::encodeName(folder).toStdString(), error);
-    const std::filesystem::directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError))
-            names << QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
-    }
-    if (error)
-        throw FileSystemError(folder, QString::fromStdString(error.message()));
-    return names;
-}
-
-} // namespace
 
 const QRegularExpression& statsFileNamePattern()
 {
@@ -64,8 +38,8 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
         return snapshot;
     const QString ownStatsPrefix =
         accountId ? QStringLiteral("UserGameStats_%1_").arg(*accountId) : QString();
-    for (const QString& name : listFileNames(statsDir)) {
-        const QString file = statsDir + QLatin1Char('/') + name;
+    for (const QString& file : listSteamFolderFiles(statsDir)) {
+        const QString name = QFileInfo(file).fileName();
         if (const auto schema = schemaName.match(name); schema.hasMatch()) {
             const auto appId = parseSteamInteger(schema.captured(1));
             if (!appId)

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -60,6 +62,22 @@ bool steamFolderExists(const QString& path)
 {
     const auto info = statPath(path);
     return info && S_ISDIR(info->st_mode);
+}
+
+QStringList listSteamFolderFiles(const QString& folder)
+{
+    QStringList files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(QFile::encodeName(folder).toStdString(), error);
+    const std::filesystem::directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            files << QFile::decodeName(QByteArray::fromStdString(it->path().string()));
+    }
+    if (error)
+        throw FileSystemError(folder, QString::fromStdString(error.message()));
+    return files;
 }
 
 bool isPlainFileName(const QString& name)

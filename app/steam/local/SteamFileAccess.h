@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,10 @@ std::optional<QDateTime> steamFileModified(const QString& path);
 // Whether a folder exists; throws FileSystemError when the test itself fails (an error
 // of the operating system other than "not there").
 bool steamFolderExists(const QString& path);
+
+// The plain files of a folder (links followed), full paths in the order of the listing,
+// not recursive. Throws FileSystemError when the folder cannot be listed.
+QStringList listSteamFolderFiles(const QString& folder);
 
 // A name that can only mean a file directly inside one folder: not empty, not "." or
 // "..", and free of "/", "\" and NUL. Names from schemas or the network are used as

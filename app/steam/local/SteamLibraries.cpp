@@ -10,33 +10,15 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <filesystem>
-#include <system_error>
 
 namespace kestrovin {
 
 namespace {
 
-// The manifests of one "steamapps" folder, in the order of the listing. Throws
-// FileSystemError when the folder cannot be listed.
 QStringList listManifests(const QString& steamApps)
 {
     static const QRegularExpression manifestName(QStringLiteral("appmanifest_\\d+\\.acf$"));
-    QStringList manifests;
-    std::error_code error;
-    std::filesystem::directory_iterator it(QFile::encodeName(steamApps).toStdString(), error);
-    const std::filesystem::directory_iterator end;
-    for (; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
-            continue;
-        const QString path = QFile::decodeName(QByteArray::fromStdString(it->path().string()));
-        if (manifestName.match(path).hasMatch())
-            manifests << path;
-    }
-    if (error)
-        throw FileSystemError(steamApps, QString::fromStdString(error.message()));
-    return manifests;
+    return listSteamFolderFiles(steamApps).filter(manifestName);
 }
 
 } // namespace

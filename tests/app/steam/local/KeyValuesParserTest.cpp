@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <variant>
+#include <vector>
 
 using namespace kestrovin;
 using kestrovin::test::kvMap;
@@ -16,7 +17,9 @@ using kestrovin::test::kvText;
 
 namespace {
 
-std::variant<KeyValueMap, QString> parseText(const QString& text)
+using Outcome = std::variant<KeyValueMap, QString>;
+
+Outcome parseText(const QString& text)
 {
     try {
         return parseTextVdf(text);
@@ -25,7 +28,7 @@ std::variant<KeyValueMap, QString> parseText(const QString& text)
     }
 }
 
-std::variant<KeyValueMap, QString> parseBinary(const QByteArray& data)
+Outcome parseBinary(const QByteArray& data)
 {
     try {
         return parseBinaryKeyValues(data);
@@ -53,17 +56,34 @@ QByteArray nestedBinary(int levels)
     return data;
 }
 
-struct TextCase {
+template<typename Input>
+struct ParseCase {
     const char* name;
-    QString input;
-    std::variant<KeyValueMap, QString> expected;
+    Input input;
+    Outcome expected;
 };
+
+template<typename Input>
+void expectOutcomes(const std::vector<ParseCase<Input>>& cases, Outcome (*parse)(const Input&))
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result = parse(c.input);
+        if (const auto* error = std::get_if<QString>(&c.expected)) {
+            ASSERT_TRUE(std::holds_alternative<QString>(result)) << "parsed without error";
+            EXPECT_EQ(std::get<QString>(result), *error);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<KeyValueMap>(result)) << std::get<QString>(result).toStdString();
+            EXPECT_EQ(std::get<KeyValueMap>(result), std::get<KeyValueMap>(c.expected));
+        }
+    }
+}
 
 } // namespace
 
 TEST(TextVdfParser, ReadsTheTableOfInputs)
 {
-    const TextCase cases[] = {
+    const std::vector<ParseCase<QString>> cases = {
         {"empty text", QString(), KeyValueMap()},
         {"later duplicate wins in first place", QStringLiteral("\"a\" \"1\"\n\"b\" \"3\"\n\"a\" \"2\""),
          kvMap({{"a", kvText("2")}, {"b", kvText("3")}})},
@@ -99,17 +119,7 @@ TEST(TextVdfParser, ReadsTheTableOfInputs)
         {"65 nested blocks", nestedText(65),
          QStringLiteral("vdf: nesting deeper than 64 at offset %1").arg(65 * 6 - 1)},
     };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto result = parseText(c.input);
-        if (const auto* error = std::get_if<QString>(&c.expected)) {
-            ASSERT_TRUE(std::holds_alternative<QString>(result)) << "parsed without error";
-            EXPECT_EQ(std::get<QString>(result), *error);
-        } else {
-            ASSERT_TRUE(std::holds_alternative<KeyValueMap>(result)) << std::get<QString>(result).toStdString();
-            EXPECT_EQ(std::get<KeyValueMap>(result), std::get<KeyValueMap>(c.expected));
-        }
-    }
+    expectOutcomes(cases, &parseText);
 }
 
 TEST(TextVdfParser, KeepsFirstInsertionOrderWhenManyKeysRepeat)
@@ -160,11 +170,6 @@ QByteArray cstr(const char* text)
     return QByteArray(text, qsizetype(std::strlen(text)) + 1);
 }
 
-struct BinaryCase {
-    const char* name;
-    QByteArray input;
-    std::variant<KeyValueMap, QString> expected;
-};
 
 } // namespace
 
@@ -211,7 +216,7 @@ TEST(BinaryKeyValuesParser, ReadsAHandWrittenFileOfEveryType)
 
 TEST(BinaryKeyValuesParser, FailsWithTheTableOfMessages)
 {
-    const BinaryCase cases[] = {
+    const std::vector<ParseCase<QByteArray>> cases = {
         {"empty data", QByteArray(), QStringLiteral("bvdf: object not terminated at byte 0")},
         {"only the end byte", bytes({0x08}), KeyValueMap()},
         {"data ends inside the root", bytes({0x01}) + cstr("a") + cstr("b"),
@@ -241,17 +246,7 @@ TEST(BinaryKeyValuesParser, FailsWithTheTableOfMessages)
          QStringLiteral("bvdf: truncated int64 value of \"l\" at byte 3")},
         {"65 nested objects", nestedBinary(65), QStringLiteral("bvdf: nesting deeper than 64 at byte %1").arg(65 * 3)},
     };
-    for (const BinaryCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto result = parseBinary(c.input);
-        if (const auto* error = std::get_if<QString>(&c.expected)) {
-            ASSERT_TRUE(std::holds_alternative<QString>(result)) << "parsed without error";
-            EXPECT_EQ(std::get<QString>(result), *error);
-        } else {
-            ASSERT_TRUE(std::holds_alternative<KeyValueMap>(result)) << std::get<QString>(result).toStdString();
-            EXPECT_EQ(std::get<KeyValueMap>(result), std::get<KeyValueMap>(c.expected));
-        }
-    }
+    expectOutcomes(cases, &parseBinary);
 }
 
 namespace {
