@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/steam/local/SchemaAchievement.h"
+#include "app/steam/local/SchemaBit.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kestrovin {
+
+class KeyValue;
+class KeyValueMap;
+
+// Calls the visitor for every achievement entry of a parsed schema tree, in file order,
+// one at a time: root entries -> "stats" -> stat -> "bits" -> bit. Other shapes are passed over.
+void iterateSchemaBits(const KeyValueMap& tree, const std::function<void(const SchemaBit&)>& visit);
+
+// A display text: a text itself, or from a map of languages the language, else
+// "english", else the first value. No value gives the empty text.
+QString pickLocalizedText(const KeyValue* value, const QString& language);
+
+// The achievements of a schema file, in file order. Throws FormatError.
+QList<SchemaAchievement> parseAchievementSchema(const QByteArray& bytes,
+                                                const QString& language = QStringLiteral("english"));
+
+// Bit key to API name; empty when the bytes do not parse.
+QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes);
+
+// Bit key to unlock time (Unix seconds; 0 for a time that is not an integer), in file
+// order; none when the bytes do not parse or have no "cache" map.
+std::optional<std::vector<std::pair<QString, qint64>>> readUnlockTimes(const QByteArray& bytes);
+
+// The number of unlock entries of a user stats file; none when it does not parse.
+std::optional<int> countRecordedUnlocks(const QByteArray& bytes);
+
+} // namespace kestrovin

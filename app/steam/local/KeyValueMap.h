@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace kestrovin {
+
+class KeyValue;
+
+// The ordered tree of Steam's text VDF and binary KeyValues files. Entries keep the
+// order in which each key first appeared; storing a key again replaces its value in
+// that first place, so the later duplicate wins. Keys compare exactly.
+class KeyValueMap {
+public:
+    using Entry = std::pair<QString, KeyValue>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    KeyValueMap();
+    KeyValueMap(const KeyValueMap& other);
+    KeyValueMap(KeyValueMap&& other) noexcept;
+    KeyValueMap& operator=(const KeyValueMap& other);
+    KeyValueMap& operator=(KeyValueMap&& other) noexcept;
+    ~KeyValueMap();
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    bool contains(const QString& key) const { return indexOf(key) >= 0; }
+
+    // The value under the key, or null when the key is absent.
+    const KeyValue* find(const QString& key) const;
+    // The value under the key when it is a map or a text; null otherwise.
+    const KeyValueMap* findMap(const QString& key) const;
+    const QString* findText(const QString& key) const;
+    // The value under the key itself, else under the first key (in order) that equals it
+    // ignoring case: Steam changed the letter case of some keys over the years.
+    const KeyValue* findIgnoringCase(const QString& key) const;
+
+    const Entry& at(qsizetype index) const { return m_entries[size_t(index)]; }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+
+    void insert(QString key, KeyValue value);
+
+    bool operator==(const KeyValueMap& other) const;
+
+private:
+    qsizetype indexOf(const QString& key) const;
+
+    std::vector<Entry> m_entries;
+    // Built once a map grows past a handful of keys; small maps are searched in order,
+    // which is faster than hashing for the few keys most Steam maps hold.
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace kestrovin
+
+#include "app/steam/local/KeyValue.h"

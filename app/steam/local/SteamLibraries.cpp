@@ -1,0 +1,105 @@
+#include "app/steam/local/SteamLibraries.h"
+
+#include "app/core/AppLog.h"
+#include "app/steam/local/FileSystemError.h"
+#include "app/steam/local/KeyValue.h"
+#include "app/steam/local/SteamFileAccess.h"
+#include "app/steam/local/SteamInteger.h"
+#include "app/steam/local/TextVdfParser.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+
+namespace kestrovin {
+
+namespace {
+
+QStringList listManifests(const QString& steamApps)
+{
+    static const QRegularExpression manifestName(QStringLiteral("appmanifest_\\d+\\.acf$"));
+    return listSteamFolderFiles(steamApps).filter(manifestName);
+}
+
+} // namespace
+
+QStringList readLibraryFolders(const QString& text)
+{
+    QStringList paths;
+    const auto root = tryParseTextVdf(QStringLiteral("libraryfolders.vdf"), text);
+    const KeyValueMap* folders = root ? root->findMap(QStringLiteral("libraryfolders")) : nullptr;
+    if (!folders)
+        return paths;
+    for (const auto& [key, folder] : *folders) {
+        const KeyValueMap* folderMap = folder.asMap();
+        if (const QString* path = folderMap ? folderMap->findText(QStringLiteral("path")) : nullptr)
+            paths << *path;
+    }
+    return paths;
+}
+
+std::optional<InstalledGame> readAppManifest(const QString& text)
+{
+    const auto root = tryParseTextVdf(QStringLiteral("appmanifest"), text);
+    const KeyValueMap* state = root ? root->findMap(QStringLiteral("AppState")) : nullptr;
+    if (!state)
+        return std::nullopt;
+    const QString* appId = state->findText(QStringLiteral("appid"));
+    const auto id = appId ? parseSteamInteger(*appId) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    InstalledGame game;
+    game.appId = *id;
+    if (const QString* name = state->findText(QStringLiteral("name")))
+        game.name = *name;
+    if (const QString* installDir = state->findText(QStringLiteral("installdir")))
+        game.installDir = *installDir;
+    if (const QString* lastPlayed = state->findText(QStringLiteral("LastPlayed")))
+        game.lastPlayed = parseSteamInteger(*lastPlayed);
+    return game;
+}
+
+QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excludedAppId)
+{
+    QStringList libraries{steamDir};
+    try {
+        for (const QString& path :
+             readLibraryFolders(readSteamFileText(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf")))) {
+            if (!libraries.contains(path))
+                libraries << path;
+        }
+    } catch (const FileSystemError&) {
+        // Without the file only the Steam folder itself is a library.
+    }
+
+    QList<InstalledGame> games;
+    QStringList skipped;
+    for (const QString& library : libraries) {
+        const QString steamApps = library + QStringLiteral("/steamapps");
+        QStringList manifests;
+        try {
+            if (!steamFolderExists(steamApps))
+                continue;
+            manifests = listManifests(steamApps);
+        } catch (const FileSystemError& error) {
+            // An unreadable library (say, a removable volume) must not hide the others.
+            skipped << library + QStringLiteral(" (") + error.reason() + QLatin1Char(')');
+            continue;
+        }
+        for (const QString& manifest : manifests) {
+            std::optional<InstalledGame> game;
+            try {
+                game = readAppManifest(readSteamFileText(manifest));
+            } catch (const FileSystemError&) {
+                continue;
+            }
+            if (game && game->appId != excludedAppId)
+                games.append(std::move(*game));
+        }
+    }
+    if (!skipped.isEmpty())
+        logWarning(QStringLiteral("[steam] library folders skipped, cannot be read: ") + skipped.join(QStringLiteral(", ")));
+    return games;
+}
+
+} // namespace kestrovin
