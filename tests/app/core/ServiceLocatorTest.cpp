@@ -1,0 +1,71 @@
+#include "app/core/ProcessEnvironment.h"
+#include "app/core/ServiceLocator.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+
+namespace {
+struct Made {
+    int value = 0;
+};
+struct Lazy {
+    int value = 0;
+};
+struct Failing {
+};
+struct NeverRegistered {
+};
+} // namespace
+
+TEST(ServiceLocator, MakesLazyServicesOnceAtFirstLookupAndKeepsTheOrder)
+{
+    ServiceLocator locator;
+    int factoryRuns = 0;
+    locator.registerInstance(std::make_shared<Made>(Made{1}), "Made");
+    locator.registerFactory<Lazy>([&] {
+        ++factoryRuns;
+        return std::make_shared<Lazy>(Lazy{2});
+    }, "Lazy");
+
+    EXPECT_EQ(locator.registrationOrder(), (QStringList{"Made", "Lazy"}));
+    EXPECT_FALSE(locator.isMade<Lazy>());
+    EXPECT_EQ(factoryRuns, 0);
+    EXPECT_EQ(locator.get<Lazy>()->value, 2);
+    EXPECT_EQ(locator.get<Lazy>().get(), locator.get<Lazy>().get());
+    EXPECT_EQ(factoryRuns, 1);
+    EXPECT_EQ(locator.get<Made>()->value, 1);
+}
+
+TEST(ServiceLocator, UnregisteredTwiceRegisteredAndFailedFactoriesAreErrors)
+{
+    ServiceLocator locator;
+    EXPECT_THROW(locator.get<NeverRegistered>(), ServiceLocatorError);
+    EXPECT_FALSE(locator.isRegistered<NeverRegistered>());
+
+    locator.registerInstance(std::make_shared<Made>(), "Made");
+    EXPECT_THROW(locator.registerInstance(std::make_shared<Made>(), "Made"), ServiceLocatorError);
+
+    int attempts = 0;
+    locator.registerFactory<Failing>([&]() -> std::shared_ptr<Failing> {
+        if (++attempts == 1)
+            throw std::runtime_error("first try fails");
+        return std::make_shared<Failing>();
+    }, "Failing");
+    EXPECT_THROW(locator.get<Failing>(), std::runtime_error);
+    EXPECT_NE(locator.get<Failing>(), nullptr);
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST(ProcessEnvironment, AScopedReplacementHidesTheRealEnvironment)
+{
+    qputenv("KESTROVIN_TEST_VARIABLE", "real");
+    EXPECT_EQ(ProcessEnvironment::value("KESTROVIN_TEST_VARIABLE"), QString("real"));
+    {
+        ScopedProcessEnvironment scoped({{"STEAM_ID", ""}});
+        EXPECT_EQ(ProcessEnvironment::value("KESTROVIN_TEST_VARIABLE"), std::nullopt);
+        EXPECT_EQ(ProcessEnvironment::value("STEAM_ID"), QString(""));
+    }
+    EXPECT_EQ(ProcessEnvironment::value("KESTROVIN_TEST_VARIABLE"), QString("real"));
+    qunsetenv("KESTROVIN_TEST_VARIABLE");
+}
