@@ -69,3 +69,41 @@ TEST(ProcessEnvironment, AScopedReplacementHidesTheRealEnvironment)
     EXPECT_EQ(ProcessEnvironment::value("KESTROVIN_TEST_VARIABLE"), QString("real"));
     qunsetenv("KESTROVIN_TEST_VARIABLE");
 }
+
+#include "app/core/AppConfig.h"
+#include "app/core/AppLog.h"
+#include "app/core/BuildSettings.h"
+
+TEST(AppConfig, ReadsTheEnvironmentAndWarnsAboutAnApiKey)
+{
+    struct Row {
+        QHash<QString, QString> environment;
+        QString steamId;
+        QString dsn;
+        int errorLines;
+    };
+    const QString builtIn = build::crashReportDsn();
+    const QString custom = "https://0123456789abcdef0123456789abcdef@ingest.example/42";
+    for (const Row& row : {
+             Row{{}, "", builtIn, 0},
+             Row{{{"STEAM_ID", " 7656119 "}, {"CRASH_REPORT_DSN", custom}}, " 7656119 ", custom, 0},
+             Row{{{"CRASH_REPORT_DSN", ""}}, "", builtIn, 0},
+             Row{{{"STEAM_WEB_API_KEY", "ABCDEF"}}, "", builtIn, 1},
+             Row{{{"STEAM_WEB_API_KEY", ""}}, "", builtIn, 0},
+         }) {
+        auto sink = std::make_shared<CapturingLogSink>();
+        LogSinkRegistration registration(sink);
+        ScopedProcessEnvironment environment(row.environment);
+        const AppConfig config = loadAppConfig();
+        EXPECT_EQ(config.steamIdOverride, row.steamId);
+        EXPECT_EQ(config.crashReportDsn, row.dsn);
+        EXPECT_EQ(config.contentBaseUrl, build::contentBase());
+        const QStringList errors = sink->messages(LogLevel::error);
+        ASSERT_EQ(errors.size(), row.errorLines);
+        if (row.errorLines) {
+            EXPECT_TRUE(errors.first().startsWith("[config] a Steam Web API key was compiled into a RELEASE build — "
+                                                  "ignoring it and using the proxy."));
+            EXPECT_FALSE(errors.first().contains("ABCDEF"));
+        }
+    }
+}
