@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/OrderedJson.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+namespace kestrovin {
+
+// The mark that a game was confirmed complete.
+struct CompletionProof {
+    qint64 verifiedAt = 0; // Unix seconds
+    int totalSeen = 0;
+
+    struct Changes {
+        std::optional<qint64> verifiedAt = {};
+        std::optional<int> totalSeen = {};
+    };
+    CompletionProof copyWith(const Changes& changes) const;
+
+    friend bool operator==(const CompletionProof&, const CompletionProof&) = default;
+};
+
+size_t qHash(const CompletionProof& proof, size_t seed = 0);
+
+// Throws JsonFormatError.
+CompletionProof completionProofFromJson(const QJsonObject& object);
+OrderedJson completionProofToJson(const CompletionProof& proof);
+
+} // namespace kestrovin

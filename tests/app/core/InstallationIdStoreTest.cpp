@@ -1,0 +1,147 @@
+#include "app/core/AtomicFileWrite.h"
+#include "app/core/InstallationIdStore.h"
+#include "app/core/StorageError.h"
+#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/Await.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+using kestrovin::test::await;
+using kestrovin::test::FakeStandardDirs;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool isWellFormedId(const QString& id)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+    return form.match(id).hasMatch();
+}
+
+} // namespace
+
+TEST(AtomicFileWrite, ReplacesTheTargetAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    writeFileAtomically(path, "old");
+    await(writeFileAtomicallyInBackground(path, "new"));
+    EXPECT_EQ(readAll(path), "new");
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+TEST(AtomicFileWrite, FailuresLeaveTheTargetAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    writeFileAtomically(path, "kept");
+
+    // A folder named like the temporary file: it cannot be created.
+    QDir().mkpath(path + QStringLiteral(".tmp"));
+    EXPECT_THROW(writeFileAtomically(path, "lost"), StorageError);
+    EXPECT_THROW(await(writeFileAtomicallyInBackground(path, "lost")), StorageError);
+    EXPECT_EQ(readAll(path), "kept");
+    QDir(path + QStringLiteral(".tmp")).removeRecursively();
+
+    // A folder where the target is: the rename fails and the temporary file goes.
+    const QString folderTarget = dir.filePath(QStringLiteral("b.json"));
+    QDir().mkpath(folderTarget + QStringLiteral("/inside"));
+    EXPECT_THROW(writeFileAtomically(folderTarget, "x"), StorageError);
+    EXPECT_FALSE(QFile::exists(folderTarget + QStringLiteral(".tmp")));
+}
+
+TEST(InstallationId, IsMadeOnceStoredCompactlyAndReused)
+{
+    FakeStandardDirs dirs;
+    InstallationIdStore first;
+    const QString id = await(first.getInstallationId());
+    EXPECT_TRUE(isWellFormedId(id)) << id.toStdString();
+    EXPECT_EQ(readAll(dirs.file(QStringLiteral("installation.json"))), "{\"installationId\":\"" + id.toUtf8() + "\"}");
+    EXPECT_FALSE(QFile::exists(dirs.file(QStringLiteral("installation.json.tmp"))));
+    EXPECT_EQ(first.cachedId(), id);
+
+    InstallationIdStore second;
+    EXPECT_EQ(await(second.getInstallationId()), id);
+    // Once known, the store answers from memory, even when the file changes.
+    writeRaw(dirs.file(QStringLiteral("installation.json")), R"({"installationId":"other"})");
+    EXPECT_EQ(await(second.getInstallationId()), id);
+    InstallationIdStore third;
+    EXPECT_EQ(await(third.getInstallationId()), QStringLiteral("other"));
+}
+
+TEST(InstallationId, UnusableFilesAreReplacedByANewId)
+{
+    const QByteArray unusable[] = {
+        R"({"installationId":""})", R"({"installationId":42})", R"({"installationId":null})", R"({"other":"x"})",
+        R"(["abc"])", "not json", "{\"installationId\":\"\xff\"}", "",
+    };
+    for (const QByteArray& content : unusable) {
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("installation.json"));
+        writeRaw(path, content);
+        InstallationIdStore store;
+        const QString id = await(store.getInstallationId());
+        EXPECT_TRUE(isWellFormedId(id)) << content.constData();
+        EXPECT_EQ(readAll(path), "{\"installationId\":\"" + id.toUtf8() + "\"}") << content.constData();
+    }
+}
+
+TEST(InstallationId, WithoutAUsableFolderEachStoreMakesItsOwnId)
+{
+    FakeStandardDirs unknown;
+    unknown.setUnknown();
+    EXPECT_EQ(await(InstallationIdStore::installationIdFile()), std::nullopt);
+    InstallationIdStore a;
+    InstallationIdStore b;
+    const QString idA = await(a.getInstallationId());
+    EXPECT_TRUE(isWellFormedId(idA));
+    EXPECT_NE(await(b.getInstallationId()), idA);
+    EXPECT_EQ(await(a.getInstallationId()), idA);
+}
+
+TEST(InstallationId, AWriteThatFailsKeepsTheIdInMemoryOnly)
+{
+    {
+        FakeStandardDirs blocked;
+        blocked.blockFolderWithFile();
+        InstallationIdStore store;
+        EXPECT_TRUE(isWellFormedId(await(store.getInstallationId())));
+    }
+    FakeStandardDirs dirs;
+    const QString path = dirs.file(QStringLiteral("installation.json"));
+    QDir().mkpath(path); // a folder in the way of the file
+    InstallationIdStore first;
+    InstallationIdStore second;
+    const QString id = await(first.getInstallationId());
+    EXPECT_TRUE(isWellFormedId(id));
+    EXPECT_NE(await(second.getInstallationId()), id);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+TEST(InstallationId, GeneratedIdsAreHexAndDiffer)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = InstallationIdStore::generateInstallationId();
+        ASSERT_TRUE(isWellFormedId(id)) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
