@@ -91,8 +91,9 @@ SnapshotCache::~SnapshotCache() = default;
 
 QCoro::Task<QString> SnapshotCache::cacheDirectory()
 {
+    // A copy: QCoro's return_value moves from any non-const lvalue it is given.
     if (m_cacheDir)
-        co_return *m_cacheDir;
+        co_return QString(*m_cacheDir);
     QPointer<SnapshotCache> self(this);
     const QString support = co_await applicationSupportFolder();
     const QString directory = QDir(support).filePath(cacheFolderName);
