@@ -47,7 +47,11 @@ QCoro::Task<SnapshotFileRead> readSnapshotFileInBackground(QString path)
 
 QCoro::Task<> writeSnapshotFile(QString file, GameSnapshot snapshot)
 {
-    co_await writeFileAtomicallyInBackground(file, encodeSnapshotFile(snapshot));
+    // A game with thousands of achievements takes tens of milliseconds to encode: that
+    // happens on a worker too, not only the flush.
+    QFuture<QByteArray> encoded = QtConcurrent::run([snapshot]() { return encodeSnapshotFile(snapshot); });
+    const QByteArray bytes = co_await encoded;
+    co_await writeFileAtomicallyInBackground(file, bytes);
 }
 
 } // namespace kestrovin

@@ -18,7 +18,8 @@ SnapshotFileRead readSnapshotFile(const QString& path);
 QCoro::Task<SnapshotFileRead> readSnapshotFileInBackground(QString path);
 
 // Replaces the file through "<file>.tmp", flushed to disk and renamed over it, so a
-// reader sees the old or the new snapshot, never a part. Throws StorageError.
+// reader sees the old or the new snapshot, never a part. Encoding and writing run on
+// worker threads. Throws StorageError.
 QCoro::Task<> writeSnapshotFile(QString file, GameSnapshot snapshot);
 
 } // namespace kestrovin
