@@ -2,9 +2,11 @@
 #include "app/core/StorageError.h"
 #include "app/sync/GuardedCacheWrite.h"
 #include "app/sync/SnapshotCache.h"
+#include "app/sync/SnapshotCacheProvider.h"
 #include "app/sync/SnapshotFile.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
+#include "engine/state/Container.h"
 #include "tests/app/core/FakeStandardDirs.h"
 #include "tests/app/sync/SnapshotFixtures.h"
 #include "tests/support/Await.h"
@@ -243,4 +245,21 @@ TEST(SnapshotClock, NowSecondsComesFromTheEngineClock)
     EXPECT_EQ(nowSeconds(), 1'700'000'000);
     clock.setWallTimeMs(1'999);
     EXPECT_EQ(nowSeconds(), 1);
+}
+
+TEST(SnapshotCacheHolder, MakesOneCacheForTheWholeRun)
+{
+    Container container;
+    const std::shared_ptr<SnapshotCache> first = container.read(snapshotCacheProvider);
+    ASSERT_TRUE(first);
+    first->countCompletionChange(CompletionProof{1, 1}, std::nullopt);
+    const std::shared_ptr<SnapshotCache> again = container.read(snapshotCacheProvider);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->completionChanges(), 1);
+
+    // Tests can put their own in its place.
+    auto own = std::make_shared<SnapshotCache>();
+    Container overridden(Overrides().add(snapshotCacheProvider,
+                                         ValueProvider<std::shared_ptr<SnapshotCache>>([own](Ref) { return own; })));
+    EXPECT_EQ(overridden.read(snapshotCacheProvider), own);
 }
