@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -13,12 +14,46 @@ namespace {
 // Window bits 15 plus 16 ask zlib for the gzip wrapper instead of the zlib one.
 constexpr int gzipWindowBits = 15 + 16;
 constexpr int memoryLevel = 8;
-// zlib counts in uInt; larger inputs go through in slices of this size.
+// zlib counts in uInt; larger buffers go through in slices of this size.
 constexpr qsizetype sliceLimit = qsizetype(std::numeric_limits<uInt>::max() / 2);
 
 uInt sliceOf(qsizetype left)
 {
     return uInt(std::min(left, sliceLimit));
+}
+
+struct Pumped {
+    int status = Z_OK; // zlib's last answer
+    qsizetype inputLeft = 0;
+};
+
+// Runs `step` (one deflate or inflate call on `stream`, told whether the input it
+// sees is the last of it) until the stream ends or can go no further, growing `out`.
+template<typename Step>
+Pumped pump(z_stream& stream, const QByteArray& input, QByteArray& out, Step step)
+{
+    auto* next = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    Pumped pumped{Z_OK, input.size()};
+    qsizetype written = 0;
+    for (;;) {
+        if (written == out.size())
+            out.resize(out.size() * 2 + 256);
+        stream.next_in = next;
+        stream.avail_in = sliceOf(pumped.inputLeft);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+        stream.avail_out = sliceOf(out.size() - written);
+        const uInt inBefore = stream.avail_in;
+        const uInt outBefore = stream.avail_out;
+        pumped.status = step(pumped.inputLeft <= sliceLimit);
+        next += inBefore - stream.avail_in;
+        pumped.inputLeft -= inBefore - stream.avail_in;
+        written += outBefore - stream.avail_out;
+        const bool starved = pumped.status == Z_BUF_ERROR && pumped.inputLeft == 0 && stream.avail_out != 0;
+        if (pumped.status == Z_STREAM_END || starved || (pumped.status != Z_OK && pumped.status != Z_BUF_ERROR))
+            break;
+    }
+    out.truncate(written);
+    return pumped;
 }
 
 } // namespace
@@ -31,34 +66,11 @@ QByteArray gzipCompress(const QByteArray& data, int level)
         throw std::bad_alloc();
     if (init != Z_OK)
         throw std::invalid_argument("gzip: bad compression level");
-
-    QByteArray out;
-    out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))));
-    auto* input = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    qsizetype inputLeft = data.size();
-    qsizetype written = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (written == out.size())
-            out.resize(out.size() * 2 + 64);
-        stream.next_in = input;
-        stream.avail_in = sliceOf(inputLeft);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-        stream.avail_out = sliceOf(out.size() - written);
-        const uInt inBefore = stream.avail_in;
-        const uInt outBefore = stream.avail_out;
-        const bool last = inputLeft <= sliceLimit;
-        status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) {
-            deflateEnd(&stream);
-            throw std::runtime_error("gzip: compression failed");
-        }
-        input += inBefore - stream.avail_in;
-        inputLeft -= inBefore - stream.avail_in;
-        written += outBefore - stream.avail_out;
-    }
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    const Pumped pumped = pump(stream, data, out, [&](bool last) { return deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH); });
     deflateEnd(&stream);
-    out.truncate(written);
+    if (pumped.status != Z_STREAM_END)
+        throw std::runtime_error("gzip: compression failed");
     return out;
 }
 
@@ -68,36 +80,12 @@ std::optional<QByteArray> gzipDecompress(const QByteArray& compressed)
     // Gzip only: a bare zlib or raw deflate stream is not one of our files.
     if (inflateInit2(&stream, gzipWindowBits) != Z_OK)
         return std::nullopt;
-
-    QByteArray out;
-    out.resize(std::max<qsizetype>(compressed.size() * 4, 256));
-    auto* input = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    qsizetype inputLeft = compressed.size();
-    qsizetype written = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (written == out.size())
-            out.resize(out.size() * 2);
-        stream.next_in = input;
-        stream.avail_in = sliceOf(inputLeft);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-        stream.avail_out = sliceOf(out.size() - written);
-        const uInt inBefore = stream.avail_in;
-        const uInt outBefore = stream.avail_out;
-        status = inflate(&stream, Z_NO_FLUSH);
-        input += inBefore - stream.avail_in;
-        inputLeft -= inBefore - stream.avail_in;
-        written += outBefore - stream.avail_out;
-        const bool stalled = status == Z_BUF_ERROR && inputLeft == 0;
-        if (stalled || (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)) {
-            inflateEnd(&stream);
-            return std::nullopt; // cut short, corrupt, or a failed checksum
-        }
-    }
+    QByteArray out(std::max<qsizetype>(compressed.size() * 4, 256), Qt::Uninitialized);
+    const Pumped pumped = pump(stream, compressed, out, [&](bool) { return inflate(&stream, Z_NO_FLUSH); });
     inflateEnd(&stream);
-    if (inputLeft != 0)
+    // Cut short, corrupt, a failed checksum, or bytes after the stream's end.
+    if (pumped.status != Z_STREAM_END || pumped.inputLeft != 0)
         return std::nullopt;
-    out.truncate(written);
     return out;
 }
 

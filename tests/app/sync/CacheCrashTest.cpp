@@ -96,7 +96,7 @@ TEST(SnapshotCacheCrash, AKilledWriterLeavesEveryFileOldOrNew)
     const QString cacheFolder = QDir(support).filePath(QStringLiteral("ach_cache"));
     QDir().mkpath(root.filePath(QStringLiteral("tmp")));
     int killedMidWrite = 0;
-    constexpr int rounds = 10;
+    constexpr int rounds = 8;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -54,11 +54,6 @@ QByteArray snapshotText(const QByteArray& versionMember)
     return text.replace("\"ver\":2", versionMember);
 }
 
-struct LogCapture {
-    std::shared_ptr<CapturingLogSink> sink = std::make_shared<CapturingLogSink>();
-    LogSinkRegistration registration{sink};
-};
-
 } // namespace
 
 TEST(CacheFile, IsOneGzipStreamOfCompactOrderedUtf8Json)
@@ -136,7 +131,7 @@ TEST(CacheFile, DamagedOrForeignFilesAreSilentMisses)
         if (row.bytes) {
             ASSERT_TRUE(writeBytes(file, *row.bytes));
         }
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
         EXPECT_TRUE(log.sink->messages().isEmpty()) << log.sink->messages().join(u'\n').toStdString();
     }
@@ -144,7 +139,7 @@ TEST(CacheFile, DamagedOrForeignFilesAreSilentMisses)
     // A link to nothing is a missing file.
     QFile::remove(file);
     ASSERT_TRUE(QFile::link(dirs.file(QStringLiteral("nowhere.acp")), file));
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
     EXPECT_TRUE(log.sink->messages().isEmpty());
 }
@@ -170,7 +165,7 @@ TEST(CacheFile, FilesThatOpenButMakeNoSnapshotAreLoggedMisses)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(writeBytes(file, gzipCompress(row.text)));
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
         const auto records = log.sink->records();
         ASSERT_EQ(records.size(), 1u);
@@ -182,7 +177,7 @@ TEST(CacheFile, FilesThatOpenButMakeNoSnapshotAreLoggedMisses)
     // A folder where the file should be: it exists but cannot be read.
     QFile::remove(file);
     QDir().mkpath(file);
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
     EXPECT_EQ(log.sink->messages(LogLevel::warning), QStringList{QStringLiteral("[cache] read(570.acp) failed → miss")});
 }
@@ -205,7 +200,7 @@ TEST(CacheScan, ReadsOnlyIntegerNamedSnapshotsAndSkipsWhatItCannotRead)
     ASSERT_TRUE(QDir().mkpath(path("10.acp"))); // unreadable: a folder
     ASSERT_TRUE(QFile::link(path("gone"), path("11.acp"))); // unreadable: a dangling link
 
-    LogCapture log;
+    test::LogCapture log;
     std::atomic<int> seen{0};
     const auto found = scanCachedSnapshots(dir.path(), [&](const GameSnapshot&) {
         ++seen;

@@ -24,11 +24,6 @@ namespace {
 const QString X = QStringLiteral("76561197960287930");
 const QString Y = QStringLiteral("76561197960287931");
 
-struct LogCapture {
-    std::shared_ptr<CapturingLogSink> sink = std::make_shared<CapturingLogSink>();
-    LogSinkRegistration registration{sink};
-};
-
 class SnapshotCacheTest : public ::testing::Test {
 protected:
     QString file(int appId) const
@@ -74,7 +69,7 @@ TEST_F(SnapshotCacheTest, NoSupportFolderFailsReadsAndWrites)
 {
     dirs.setUnknown();
     EXPECT_THROW(await(cache.readSnapshot(570)), StorageError);
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(await(guardedCacheWrite(QStringLiteral("progress(570)"), update(570, {}))));
     EXPECT_EQ(log.sink->messages(LogLevel::error),
               QStringList{QStringLiteral("[cache] progress(570) write failed (live data unaffected)")});
@@ -142,7 +137,7 @@ TEST_F(SnapshotCacheTest, AFailedWriteLeavesTheOldFileWholeAndCountsNothing)
     const int changes = cache.completionChanges();
 
     blockWritesOf(570);
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(await(guardedCacheWrite(QStringLiteral("roadmap(570)"), update(570, {ach(QStringLiteral("A"), true, 9)}, X, refs))));
     const auto errors = log.sink->records();
     ASSERT_EQ(errors.size(), 1u);
@@ -201,7 +196,7 @@ TEST_F(SnapshotCacheTest, AnotherAccountsSnapshotIsReplacedNotMerged)
     await(writeSnapshotFile(file(570), GameSnapshot{570, QStringLiteral("Old"),
                                                     {stored(QStringLiteral("A"), true, 1), stored(QStringLiteral("Z"), true, 1)},
                                                     100, QStringLiteral("community"), X, CompletionProof{100, 2}}));
-    LogCapture log;
+    test::LogCapture log;
     await(cache.updateSnapshot(570, std::nullopt, QStringLiteral("New"), Y, {ach(QStringLiteral("A"), false)}, 500,
                                {false, QStringLiteral("local")}));
     EXPECT_EQ(log.sink->messages(LogLevel::warning),
@@ -216,7 +211,7 @@ TEST_F(SnapshotCacheTest, AWriterWithoutAnAccountKeepsTheOwnerAndItsProof)
     await(writeSnapshotFile(
         file(570),
         GameSnapshot{570, QStringLiteral("G"), {stored(QStringLiteral("A"), true, 1)}, 100, QStringLiteral("web"), X, proof}));
-    LogCapture log;
+    test::LogCapture log;
     await(update(570, {ach(QStringLiteral("A"), true, 1)}, QString()));
     GameSnapshot afterUpdate = read(570);
     EXPECT_EQ(afterUpdate.ownerSteamId, X);

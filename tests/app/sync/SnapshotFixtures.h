@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/AppLog.h"
 #include "app/core/model/Achievement.h"
 #include "app/core/model/GameSnapshot.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -55,6 +57,12 @@ inline GameSnapshot snapshotOf(int appId, QList<Achievement> achievements, std::
     return GameSnapshot{appId, QStringLiteral("Game %1").arg(appId), std::move(achievements), 1000,
                         QStringLiteral("community"), std::move(owner), completion};
 }
+
+// Every log line written while it lives.
+struct LogCapture {
+    std::shared_ptr<CapturingLogSink> sink = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration registration{sink};
+};
 
 inline QByteArray readBytes(const QString& path)
 {
