@@ -203,6 +203,7 @@ TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibrar
     steam->writeAppManifest(steamDir, 20, "B", "B");
     clock.advance(std::chrono::seconds(59));
     EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10});
+    EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10}) << "a memo answers more than once";
 
     setModified(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf"), QDateTime::currentDateTimeUtc().addSecs(5));
     QList<qint64> ids = appIds(await(reader.loadInstalledGames()));
@@ -239,6 +240,7 @@ TEST_F(SteamInstallationReaderTest, ReadsPlaytimesWithMixedKeyCase)
     auto reader = makeReader();
     EXPECT_EQ(await(reader.loadPlaytimes()), (QHash<qint64, qint64>{{440, 125}, {20, 8}}));
     EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 125);
+    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 125) << "a memo answers more than once";
     EXPECT_EQ(await(reader.loadPlaytimeFor(570)), std::nullopt);
     EXPECT_TRUE(warnings().isEmpty());
 }

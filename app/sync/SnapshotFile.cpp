@@ -1,0 +1,57 @@
+#include "app/sync/SnapshotFile.h"
+
+#include "app/core/AtomicFileWrite.h"
+#include "app/core/StorageError.h"
+#include "app/sync/CacheEnvelope.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kestrovin {
+
+QByteArray encodeSnapshotFile(const GameSnapshot& snapshot)
+{
+    return encodeCacheEnvelope(snapshotToJson(snapshot));
+}
+
+SnapshotFileRead readSnapshotFile(const QString& path)
+{
+    // exists() follows links, so a dangling link is a missing file like any other.
+    if (!QFileInfo::exists(path))
+        return {};
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StorageError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+        const std::optional<QJsonObject> object = decodeCacheEnvelope(bytes);
+        if (!object)
+            return {};
+        return {snapshotFromJson(*object), nullptr};
+    } catch (...) {
+        return {std::nullopt, std::current_exception()};
+    }
+}
+
+QCoro::Task<SnapshotFileRead> readSnapshotFileInBackground(QString path)
+{
+    // Named before it is awaited: GCC 12 destroys lambda temporaries of a co_await
+    // expression twice.
+    QFuture<SnapshotFileRead> read = QtConcurrent::run([path]() { return readSnapshotFile(path); });
+    co_return co_await read;
+}
+
+QCoro::Task<> writeSnapshotFile(QString file, GameSnapshot snapshot)
+{
+    // A game with thousands of achievements takes tens of milliseconds to encode: that
+    // happens on a worker too, not only the flush.
+    QFuture<QByteArray> encoded = QtConcurrent::run([snapshot]() { return encodeSnapshotFile(snapshot); });
+    const QByteArray bytes = co_await encoded;
+    co_await writeFileAtomicallyInBackground(file, bytes);
+}
+
+} // namespace kestrovin
