@@ -281,6 +281,7 @@ TEST_F(RealStartUp, SettingsThatTurnReportsOffStartTheAppDirectly)
     ScopedProcessEnvironment environment({{"STEAM_WEB_API_KEY", "0123"}, {"CRASH_REPORT_DSN", endpoint.dsn()}});
     bool reportingDuringStart = true;
     StartUpSteps quiet = steps();
+    quiet.setUpHttpsTrust = []() -> QCoro::Task<CaTrustMode> { co_return CaTrustMode::platformOnly; };
     quiet.runRootApp = [&] {
         reportingDuringStart = CrashReportClient::isRunning();
         serviceLocator().get<AppConfig>();
