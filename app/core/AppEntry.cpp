@@ -1,14 +1,14 @@
+#include "app/core/AppMain.h"
+#include "app/core/UiBinding.h"
 #include "engine/view/AppEntry.h"
 #include "engine/view/EngineView.h"
 
-#include <QLabel>
-
 // The app library's one entry: the engine view calls it once its plug-ins are registered.
+// Start-up then runs on the event loop; the placeholder shows until the root app is handed over.
 extern "C" Q_DECL_EXPORT int kestrovin_app_main(kestrovin::EngineView* view)
 {
-    auto* placeholder = new QLabel(QStringLiteral("Kestrovin"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setObjectName(QStringLiteral("appRoot"));
-    view->setRootWidget(placeholder);
+    kestrovin::UiBinding::attach(view);
+    view->setRootWidget(kestrovin::createPlaceholderView());
+    kestrovin::launchAppMain();
     return 0;
 }

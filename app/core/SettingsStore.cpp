@@ -4,6 +4,7 @@
 #include "app/core/ApplicationSupportFolder.h"
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/JsonRead.h"
+#include "app/core/ServiceLocator.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,13 @@ QCoro::Task<> SettingsStore::keepBadFile(QString folder)
         logWarning(QStringLiteral("[settings] settings.json could not be read, nor kept as settings.json.bad"),
                    std::current_exception());
     }
+}
+
+std::shared_ptr<SettingsStore> registeredSettingsStore()
+{
+    if (!serviceLocator().isRegistered<SettingsStore>())
+        return nullptr;
+    return serviceLocator().get<SettingsStore>();
 }
 
 } // namespace kestrovin

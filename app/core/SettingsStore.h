@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kestrovin {
@@ -49,5 +50,8 @@ private:
     KeyedSerialChain<int> m_saveChain;
     bool m_badFileToKeep = false;
 };
+
+// The store of the service registry; none when no SettingsStore is registered.
+std::shared_ptr<SettingsStore> registeredSettingsStore();
 
 } // namespace kestrovin

@@ -1,0 +1,191 @@
+#include "app/core/AppLog.h"
+#include "app/core/CrashReportClient.h"
+#include "app/core/CrashReporting.h"
+#include "app/core/JsonRead.h"
+#include "app/core/ServiceLocator.h"
+#include "app/core/SettingsNotifier.h"
+#include "app/core/SettingsStore.h"
+#include "app/core/StorageError.h"
+#include "engine/state/Container.h"
+#include "tests/app/core/FakeCrashEndpoint.h"
+#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/app/core/TestFiles.h"
+#include "tests/support/Await.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+using kestrovin::test::await;
+using kestrovin::test::FakeStandardDirs;
+using kestrovin::test::readAll;
+
+namespace {
+
+// Fails the writes of records whose last opened game is one of the chosen ids.
+class FailingStore : public SettingsStore {
+public:
+    QSet<int> failingIds;
+    bool failAll = false;
+    QCoro::Task<> writeSettingsFile(AppSettings settings) override
+    {
+        if (failAll || failingIds.contains(settings.lastOpenedAppId.value_or(0)))
+            throw StorageError(QStringLiteral("disk full"));
+        co_await SettingsStore::writeSettingsFile(settings);
+    }
+};
+
+QCoro::Task<> awaitFuture(QFuture<void> future)
+{
+    co_await future;
+}
+
+class SettingsNotifierTest : public ::testing::Test {
+protected:
+    void SetUp() override { serviceLocator().resetForTests(); }
+    void TearDown() override
+    {
+        await(stopCrashReporting());
+        serviceLocator().resetForTests();
+    }
+
+    std::shared_ptr<FailingStore> registerStore()
+    {
+        auto store = std::make_shared<FailingStore>();
+        await(store->loadSettings());
+        serviceLocator().registerInstance<SettingsStore>(store, QStringLiteral("SettingsStore"));
+        return store;
+    }
+
+    QString settingsPath() const { return dirs.file(QStringLiteral("settings.json")); }
+    AppSettings written() const { return settingsFromJson(json::parseObject(readAll(settingsPath()))); }
+
+    FakeStandardDirs dirs;
+};
+
+} // namespace
+
+TEST_F(SettingsNotifierTest, WithoutAStoreChangesAreKeptInMemoryOnly)
+{
+    EXPECT_EQ(registeredSettingsStore(), nullptr);
+    Container container;
+    EXPECT_EQ(container.read(settingsProvider), AppSettings());
+    EXPECT_TRUE(await(container.notifier(settingsProvider).setThemeMode(ThemeMode::dark)));
+    EXPECT_EQ(container.read(settingsProvider).themeMode, ThemeMode::dark);
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+TEST_F(SettingsNotifierTest, EachSetterChangesItsFieldAtOnceAndSavesTheRecord)
+{
+    const auto store = registerStore();
+    EXPECT_EQ(registeredSettingsStore(), store);
+    Container container;
+    SettingsNotifier& notifier = container.notifier(settingsProvider);
+
+    struct Row {
+        const char* name;
+        std::function<QCoro::Task<bool>()> call;
+        std::function<bool(const AppSettings&)> holds;
+    };
+    const Row rows[] = {
+        {"hideGuaranteed", [&] { return notifier.setHideGuaranteed(true); },
+         [](const AppSettings& s) { return s.hideGuaranteed; }},
+        {"libraryFilter", [&] { return notifier.setLibraryFilter(LibraryFilter::onlyCompleted); },
+         [](const AppSettings& s) { return s.libraryFilter == LibraryFilter::onlyCompleted; }},
+        {"themeMode", [&] { return notifier.setThemeMode(ThemeMode::light); },
+         [](const AppSettings& s) { return s.themeMode == ThemeMode::light; }},
+        {"lastOpenedAppId", [&] { return notifier.setLastOpenedAppId(620); },
+         [](const AppSettings& s) { return s.lastOpenedAppId == 620; }},
+        {"requestedAppIds", [&] { return notifier.addRequestedAppId(440); },
+         [](const AppSettings& s) { return s.requestedAppIds == QList<int>{440}; }},
+        {"reportedAppIds", [&] { return notifier.addReportedAppId(570); },
+         [](const AppSettings& s) { return s.reportedAppIds == QList<int>{570}; }},
+        {"reportedAppIds again", [&] { return notifier.addReportedAppId(570); },
+         [](const AppSettings& s) { return s.reportedAppIds == QList<int>{570}; }},
+        {"crashReportsEnabled", [&] { return notifier.setCrashReportsEnabled(true); },
+         [](const AppSettings& s) { return s.crashReportsEnabled; }},
+    };
+    for (const Row& row : rows) {
+        QCoro::Task<bool> saving = row.call();
+        EXPECT_TRUE(row.holds(container.read(settingsProvider))) << row.name << ": shown before the write";
+        EXPECT_TRUE(await(std::move(saving))) << row.name;
+        EXPECT_TRUE(row.holds(written())) << row.name;
+        EXPECT_EQ(store->current(), container.read(settingsProvider)) << row.name;
+    }
+    // Every earlier change is still in the last record written.
+    EXPECT_TRUE(written().hideGuaranteed);
+    EXPECT_EQ(written().lastOpenedAppId, 620);
+}
+
+TEST_F(SettingsNotifierTest, SettersWriteTheWindowPlacementTheStoreHolds)
+{
+    const auto store = registerStore();
+    Container container;
+    SettingsNotifier& notifier = container.notifier(settingsProvider);
+    EXPECT_EQ(container.read(settingsProvider).windowBounds, std::nullopt);
+
+    // Window placement saves through the store alone; the notifier still holds no bounds.
+    const WindowBounds moved{40, 50, 1024, 700};
+    await(awaitFuture(store->saveSettings(copyWithSettings(store->current(),
+                                                           {.windowBounds = moved, .windowMaximized = true}))));
+    ASSERT_TRUE(await(notifier.setHideGuaranteed(true)));
+
+    EXPECT_EQ(written().windowBounds, moved);
+    EXPECT_TRUE(written().windowMaximized);
+    EXPECT_TRUE(written().hideGuaranteed);
+}
+
+TEST_F(SettingsNotifierTest, AFailedSaveIsLoggedAndTakenBackUnlessANewerChangeFollowed)
+{
+    const auto store = registerStore();
+    store->failingIds = {1};
+    Container container;
+    SettingsNotifier& notifier = container.notifier(settingsProvider);
+    auto sink = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration capture(sink);
+
+    EXPECT_FALSE(await(notifier.setLastOpenedAppId(1)));
+    EXPECT_EQ(container.read(settingsProvider).lastOpenedAppId, std::nullopt);
+    EXPECT_EQ(store->current().lastOpenedAppId, std::nullopt);
+    const auto errors = sink->records();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].level, LogLevel::error);
+    EXPECT_EQ(errors[0].message, QStringLiteral("[settings] save rejected → change taken back"));
+    EXPECT_EQ(describeError(errors[0].error), QStringLiteral("disk full"));
+
+    // The failing change was replaced before its write ended: the newer one stays.
+    QCoro::Task<bool> failing = notifier.setLastOpenedAppId(1);
+    QCoro::Task<bool> succeeding = notifier.setLastOpenedAppId(2);
+    EXPECT_FALSE(await(std::move(failing)));
+    EXPECT_TRUE(await(std::move(succeeding)));
+    EXPECT_EQ(container.read(settingsProvider).lastOpenedAppId, 2);
+    EXPECT_EQ(written().lastOpenedAppId, 2);
+}
+
+TEST_F(SettingsNotifierTest, CrashReportsStopOnlyAfterFalseWasSaved)
+{
+    test::FakeCrashEndpoint endpoint;
+    const QString dsn = endpoint.dsn();
+    const auto startReporting = [dsn] {
+        await(CrashReportClient::start([dsn](CrashReportOptions& options) { configureCrashReporting(options, dsn); },
+                                       []() -> QCoro::Task<> { co_return; }));
+    };
+    const auto store = registerStore();
+    Container container;
+    SettingsNotifier& notifier = container.notifier(settingsProvider);
+
+    startReporting();
+    store->failAll = true;
+    EXPECT_FALSE(await(notifier.setCrashReportsEnabled(false)));
+    EXPECT_TRUE(CrashReportClient::isRunning()) << "a refused save keeps reporting on";
+    EXPECT_TRUE(container.read(settingsProvider).crashReportsEnabled);
+
+    store->failAll = false;
+    EXPECT_TRUE(await(notifier.setCrashReportsEnabled(false)));
+    EXPECT_FALSE(CrashReportClient::isRunning());
+    EXPECT_FALSE(written().crashReportsEnabled);
+
+    EXPECT_TRUE(await(notifier.setCrashReportsEnabled(true)));
+    EXPECT_FALSE(CrashReportClient::isRunning()) << "turning reports on waits for the next start";
+}
