@@ -16,6 +16,10 @@
 
 namespace kestrovin::test {
 
+// Two real-looking accounts (SteamID64).
+inline const QString steamA = QStringLiteral("76561198046174695");
+inline const QString steamB = QStringLiteral("76561199474509223");
+
 // A fake content server on 127.0.0.1, a virtual clock and the captured log. Every
 // token the fake server mints starts with "tok-", so the fixture can check at the end
 // that no log line ever carried one.

@@ -19,8 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString steamA = QStringLiteral("76561198046174695");
-const QString steamB = QStringLiteral("76561199474509223");
 
 class ProxySessionTest : public OnlineTest {
 protected:
@@ -44,13 +42,15 @@ protected:
         proxy = createProxyHttpClient(sessions, server.baseUrl());
     }
 
-    HttpResponse get(const QString& steamId)
+    Started<HttpResponse> startGet(const QString& steamId)
     {
         HttpRequest request = HttpRequest::get(QStringLiteral("/data"));
         if (!steamId.isEmpty())
             request.query.insert(QStringLiteral("steamid"), steamId);
-        return await(proxy->send(std::move(request)));
+        return Started<HttpResponse>(proxy->send(std::move(request)));
     }
+
+    HttpResponse get(const QString& steamId) { return startGet(steamId).result(); }
 
     std::optional<HttpFailure> failedGet(const QString& steamId)
     {
@@ -254,10 +254,8 @@ TEST_F(ProxySessionTest, ConcurrentRequestsShareOneMintAndOneToken)
     server.once("POST", QStringLiteral("/session"), FakeHttpAnswer::json(R"({"access_token":"tok-1","expires_in":3600})").held());
     server.on("GET", QStringLiteral("/data"), FakeHttpAnswer::json(R"({"ok":true})"));
     makeProxy();
-    HttpRequest request = HttpRequest::get(QStringLiteral("/data"));
-    request.query.insert(QStringLiteral("steamid"), steamA);
-    Started<HttpResponse> first(proxy->send(request));
-    Started<HttpResponse> second(proxy->send(request));
+    Started<HttpResponse> first = startGet(steamA);
+    Started<HttpResponse> second = startGet(steamA);
     ASSERT_TRUE(server.waitForRequests(1));
     server.release();
     EXPECT_EQ(first.result().status, 200);
@@ -353,10 +351,8 @@ TEST_F(ProxySessionTest, RefusedTokenThatIsNoLongerCachedLeavesTheCacheAlone)
     server.once("GET", QStringLiteral("/data"), FakeHttpAnswer::withStatus(401).held());
     server.on("GET", QStringLiteral("/data"), FakeHttpAnswer::json(R"({"ok":true})"));
     makeProxy();
-    HttpRequest request = HttpRequest::get(QStringLiteral("/data"));
-    request.query.insert(QStringLiteral("steamid"), steamA);
-    Started<HttpResponse> first(proxy->send(request));
-    Started<HttpResponse> second(proxy->send(request));
+    Started<HttpResponse> first = startGet(steamA);
+    Started<HttpResponse> second = startGet(steamA);
     ASSERT_TRUE(server.waitForRequests(3)); // one mint, two requests with tok-1
     server.release();
     EXPECT_EQ(first.result().status, 200);

@@ -23,8 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString steamA = QStringLiteral("76561198046174695");
-const QString steamB = QStringLiteral("76561199474509223");
 const QString achievementsPath = QStringLiteral("/ISteamUserStats/GetPlayerAchievements/v1/");
 const QString ownedGamesPath = QStringLiteral("/IPlayerService/GetOwnedGames/v1/");
 
