@@ -1,0 +1,108 @@
+#include "app/steam/online/ProxySessionService.h"
+
+#include "app/core/AppLog.h"
+#include "app/core/BuildSettings.h"
+#include "app/core/InstallationIdStore.h"
+#include "app/steam/online/ApiHttpClient.h"
+#include "app/steam/online/ProxySessionClient.h"
+#include "engine/async/Clock.h"
+#include "engine/async/SharedFuture.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+
+namespace kestrovin {
+
+namespace {
+
+std::optional<QString> accessTokenOf(const std::optional<ProxySessionToken>& token)
+{
+    return token ? std::optional<QString>(token->accessToken) : std::nullopt;
+}
+
+} // namespace
+
+ProxySessionService::ProxySessionService(Mint mint, QString installationId, QObject* parent)
+    : QObject(parent)
+    , m_mint(std::move(mint))
+    , m_installationId(std::move(installationId))
+{
+}
+
+bool ProxySessionService::cachedTokenServes(const QString& steamId) const
+{
+    if (!m_cachedToken || m_cachedSteamId != steamId)
+        return false;
+    const qint64 renewAfterMs = Clock::current().nowMs() + renewalMarginSeconds * 1000;
+    return m_cachedToken->expiresAt.toMSecsSinceEpoch() > renewAfterMs;
+}
+
+QCoro::Task<std::optional<QString>> ProxySessionService::tokenForSteamId(QString steamId)
+{
+    if (steamId.isEmpty())
+        co_return std::nullopt;
+    if (cachedTokenServes(steamId))
+        co_return accessTokenOf(m_cachedToken);
+
+    if (const auto pending = m_pendingMints.find(steamId); pending != m_pendingMints.end()) {
+        QFuture<std::optional<ProxySessionToken>> shared = pending->second.future;
+        const std::optional<ProxySessionToken> token = co_await shared;
+        co_return accessTokenOf(token);
+    }
+
+    QPointer<ProxySessionService> self(this);
+    const quint64 mintId = ++m_nextMintId;
+    QFuture<std::optional<ProxySessionToken>> shared = shareTask(mintAndCacheToken(steamId));
+    m_pendingMints[steamId] = PendingMint{mintId, shared};
+    const std::optional<ProxySessionToken> token = co_await shared;
+    if (self) {
+        // A later mint for the same id may have taken the entry over; that one stays.
+        const auto entry = m_pendingMints.find(steamId);
+        if (entry != m_pendingMints.end() && entry->second.id == mintId)
+            m_pendingMints.erase(entry);
+    }
+    co_return accessTokenOf(token);
+}
+
+QCoro::Task<std::optional<ProxySessionToken>> ProxySessionService::mintAndCacheToken(QString steamId)
+{
+    QPointer<ProxySessionService> self(this);
+    std::optional<ProxySessionToken> token;
+    try {
+        auto minting = m_mint(m_installationId, steamId);
+        token = co_await std::move(minting);
+    } catch (...) {
+        logWarning(QStringLiteral("[proxy-session] could not mint a token: ") + describeError(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (self) {
+        m_cachedToken = token;
+        m_cachedSteamId = steamId;
+    }
+    co_return token;
+}
+
+void ProxySessionService::forgetCachedToken()
+{
+    m_cachedToken.reset();
+    m_cachedSteamId.reset();
+}
+
+QCoro::Task<std::shared_ptr<ProxySessionService>> createProxySessionService(InstallationIdStore& installationIds,
+                                                                            QString contentBase)
+{
+    auto client = std::make_shared<ProxySessionClient>(createApiHttpClient(contentBase));
+    auto gettingId = installationIds.getInstallationId();
+    QString installationId = co_await std::move(gettingId);
+    ProxySessionService::Mint mint = [client](QString id, QString steamId) {
+        return client->requestSessionToken(std::move(id), std::move(steamId));
+    };
+    co_return std::make_shared<ProxySessionService>(std::move(mint), std::move(installationId));
+}
+
+QCoro::Task<std::shared_ptr<ProxySessionService>> createProxySessionService(InstallationIdStore& installationIds)
+{
+    return createProxySessionService(installationIds, build::contentBase());
+}
+
+} // namespace kestrovin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/steam/online/ProxySessionToken.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace kestrovin {
+
+class InstallationIdStore;
+
+// The process's session tokens for the content server: one cached token (the last
+// one minted, whatever its Steam id) and at most one mint in flight per Steam id, so
+// a burst of requests for one account causes a single "/session" call. Used on the UI
+// thread only.
+class ProxySessionService : public QObject {
+    Q_OBJECT
+public:
+    // Asks the session server for a new token; throws when none can be had.
+    using Mint = std::function<QCoro::Task<ProxySessionToken>(QString installationId, QString steamId)>;
+
+    // A cached token is reused only while more than this much of its life remains.
+    static constexpr qint64 renewalMarginSeconds = 300;
+
+    ProxySessionService(Mint mint, QString installationId, QObject* parent = nullptr);
+
+    const QString& installationId() const { return m_installationId; }
+    const std::optional<ProxySessionToken>& cachedToken() const { return m_cachedToken; }
+    const std::optional<QString>& cachedSteamId() const { return m_cachedSteamId; }
+    bool isMinting(const QString& steamId) const { return m_pendingMints.count(steamId) > 0; }
+
+    // The access token to send for this Steam id, minted when the cached one does not
+    // serve; none for an empty Steam id or when no token can be had. Never throws.
+    QCoro::Task<std::optional<QString>> tokenForSteamId(QString steamId);
+    // Mints a token and caches it; none (after a warning) when minting fails, and the
+    // cache is then left as it was. Never throws.
+    QCoro::Task<std::optional<ProxySessionToken>> mintAndCacheToken(QString steamId);
+    void forgetCachedToken();
+
+private:
+    struct PendingMint {
+        quint64 id = 0;
+        QFuture<std::optional<ProxySessionToken>> future;
+    };
+
+    bool cachedTokenServes(const QString& steamId) const;
+
+    Mint m_mint;
+    QString m_installationId;
+    std::optional<ProxySessionToken> m_cachedToken;
+    std::optional<QString> m_cachedSteamId;
+    std::map<QString, PendingMint> m_pendingMints;
+    quint64 m_nextMintId = 0;
+};
+
+// The service for the registry: a session client on the content server base and this
+// installation's id. The future ends once the id is known.
+QCoro::Task<std::shared_ptr<ProxySessionService>> createProxySessionService(InstallationIdStore& installationIds,
+                                                                            QString contentBase);
+QCoro::Task<std::shared_ptr<ProxySessionService>> createProxySessionService(InstallationIdStore& installationIds);
+
+} // namespace kestrovin

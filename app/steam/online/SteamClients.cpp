@@ -1,0 +1,35 @@
+#include "app/steam/online/SteamClients.h"
+
+#include "app/core/BuildSettings.h"
+#include "app/core/ServiceLocator.h"
+#include "app/steam/local/SteamInstallationReader.h"
+#include "app/steam/online/ProxySessionInterceptor.h"
+#include "app/steam/online/ProxySessionService.h"
+
+namespace kestrovin {
+
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase)
+{
+    SteamInstallationReader reader;
+    const QString language = reader.detectSteamLanguage();
+
+    auto clients = std::make_shared<SteamClients>();
+    clients->webApi = std::make_shared<SteamWebApiClient>(createProxyHttpClient(std::move(sessions), contentBase), language);
+    // MERGE: publicApi and store over createApiHttpClient(build::steamWebApiBase()) with
+    // `language`, communityPage over createApiHttpClient(build::steamCommunityBase())
+    // with newCacheBuster.
+    return clients;
+}
+
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions)
+{
+    return createSteamClients(std::move(sessions), build::contentBase());
+}
+
+const ValueProvider<SteamClients> steamClientsProvider([](Ref) { return *serviceLocator().get<SteamClients>(); });
+
+const ValueProvider<std::shared_ptr<SteamWebApiClient>> steamWebApiClientProvider([](Ref ref) {
+    return ref.watch(steamClientsProvider).webApi;
+});
+
+} // namespace kestrovin

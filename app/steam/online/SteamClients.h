@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/steam/online/SteamWebApiClient.h"
+#include "engine/state/ValueProvider.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace kestrovin {
+
+class ProxySessionService;
+
+// The Steam clients, made once and kept in the service registry for the whole run.
+// Each one owns its own HTTP client.
+struct SteamClients {
+    std::shared_ptr<SteamWebApiClient> webApi;
+    // MERGE: publicApi (SteamPublicApiClient), store (SteamStoreClient) and
+    // communityPage (SteamCommunityPageClient) follow here, in this order.
+
+    friend bool operator==(const SteamClients&, const SteamClients&) = default;
+};
+
+// Makes the clients with the Steam language of this installation, read once here and
+// never again during the run. The Web API client talks to the content server's proxy
+// with the session tokens of `sessions` and never sends a Web API key.
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase);
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions);
+
+// The registry's SteamClients.
+extern const ValueProvider<SteamClients> steamClientsProvider;
+// The Web API client of steamClientsProvider.
+extern const ValueProvider<std::shared_ptr<SteamWebApiClient>> steamWebApiClientProvider;
+
+} // namespace kestrovin
