@@ -6,6 +6,8 @@
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/steam/online/ProxySessionService.h"
+#include "app/steam/online/SteamClients.h"
 
 namespace kestrovin {
 
@@ -42,12 +44,18 @@ QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
     locator->registerFactory<InstallationIdStore>(createInstallationIdStore, QStringLiteral("InstallationIdStore"));
     locator->registerFactory<SettingsStore>(createSettingsStore, QStringLiteral("SettingsStore"));
 
-    // MERGE: ProxySessionService, made at once: await createProxySessionService(*locator)
-    // (it awaits the id of the registered InstallationIdStore and makes the registered
-    // AppConfig) and register the result as "ProxySessionService".
+    // The session service is made at once, from the registered installation id; asking
+    // for the content base here makes the registry's own AppConfig.
+    auto installationIds = locator->get<InstallationIdStore>();
+    const QString contentBase = locator->get<AppConfig>()->contentBaseUrl;
+    auto sessions = co_await createProxySessionService(*installationIds, contentBase);
+    locator->registerInstance<ProxySessionService>(sessions, QStringLiteral("ProxySessionService"));
 
-    // MERGE: SteamClients, on first use: registerFactory<SteamClients>(createSteamClients,
-    // "SteamClients"), built from the registered ProxySessionService.
+    locator->registerFactory<SteamClients>(
+        [locator] {
+            return createSteamClients(locator->get<ProxySessionService>(), locator->get<AppConfig>()->contentBaseUrl);
+        },
+        QStringLiteral("SteamClients"));
 
     // MERGE: ContentSource, on first use: registerFactory<ContentSource>(createContentClient,
     // "ContentSource"), a ContentClient on its own HTTP client for contentBaseUrl with a new

@@ -4,6 +4,7 @@
 #include "app/core/AppMain.h"
 #include "app/core/SetUpHttpsTrust.h"
 #include "app/core/UiBinding.h"
+#include "app/core/WindowPlacement.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,9 +31,8 @@ struct StartUpSteps {
     std::function<QCoro::Task<>()> configureDependencies = kestrovin::configureDependencies;
     std::function<QCoro::Task<std::shared_ptr<SettingsStore>>()> loadRegisteredSettings =
         kestrovin::loadRegisteredSettings;
-    // MERGE: window placement is connected here (setUpWindowPlacement with the registered store).
     std::function<QCoro::Task<>(std::shared_ptr<SettingsStore>)> setUpWindowPlacement =
-        [](std::shared_ptr<SettingsStore>) -> QCoro::Task<> { co_return; };
+        kestrovin::setUpWindowPlacement;
     std::function<void()> runRootApp = kestrovin::runRootApp;
 };
 

@@ -5,6 +5,8 @@
 #include "app/core/ProcessEnvironment.h"
 #include "app/core/RegisterServices.h"
 #include "app/core/ServiceLocator.h"
+#include "app/steam/online/ProxySessionService.h"
+#include "app/steam/online/SteamClients.h"
 #include "app/core/SettingsStore.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/channels/ChannelNames.h"
@@ -96,7 +98,7 @@ TEST(AppVersion, ReadsTheHostChannelAndReportsAnyFailureAsUnknown)
     }
 }
 
-TEST(RegisterServices, RegistersInOrderAndMakesOnlyTheVersionAtOnce)
+TEST(RegisterServices, RegistersInOrderAndMakesTheVersionAndTheSessionServiceAtOnce)
 {
     FakeAppVersionChannel channel([] { return versionInfo("2.0.0", "9"); });
     ScopedProcessEnvironment environment({{"STEAM_WEB_API_KEY", "abc"}, {"STEAM_ID", "76561197960287930"}});
@@ -105,23 +107,29 @@ TEST(RegisterServices, RegistersInOrderAndMakesOnlyTheVersionAtOnce)
 
     ServiceLocator locator;
     EXPECT_EQ(await(registerServices(&locator)), &locator);
-    EXPECT_EQ(locator.registrationOrder(), (QStringList{"AppConfig", "AppVersion", "SteamInstallationReader",
-                                                        "InstallationIdStore", "SettingsStore"}));
+    EXPECT_EQ(locator.registrationOrder(),
+              (QStringList{"AppConfig", "AppVersion", "SteamInstallationReader", "InstallationIdStore", "SettingsStore",
+                           "ProxySessionService", "SteamClients"}));
     EXPECT_TRUE(locator.isMade<AppVersion>());
     EXPECT_EQ(*locator.get<AppVersion>(), (AppVersion{"2.0.0", "9"}));
-    EXPECT_FALSE(locator.isMade<AppConfig>());
+    EXPECT_TRUE(locator.isMade<ProxySessionService>());
+    // Making the session service needs the installation id and the content base, so the
+    // registry's own configuration is made (and its "[config]" line logged) then.
+    EXPECT_TRUE(locator.isMade<InstallationIdStore>());
+    EXPECT_TRUE(locator.isMade<AppConfig>());
+    EXPECT_EQ(sink->messages(LogLevel::error).filter("[config]").size(), 1);
     EXPECT_FALSE(locator.isMade<SteamInstallationReader>());
-    EXPECT_FALSE(locator.isMade<InstallationIdStore>());
     EXPECT_FALSE(locator.isMade<SettingsStore>());
-    EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty()) << "the configuration is read at its first lookup";
+    EXPECT_FALSE(locator.isMade<SteamClients>());
 
     // First lookups make each service once.
     EXPECT_EQ(locator.get<AppConfig>()->steamIdOverride, "76561197960287930");
     EXPECT_EQ(locator.get<AppConfig>(), locator.get<AppConfig>());
     EXPECT_EQ(sink->messages(LogLevel::error).filter("[config]").size(), 1);
     EXPECT_EQ(locator.get<SettingsStore>()->current(), AppSettings());
-    EXPECT_FALSE(locator.get<InstallationIdStore>()->cachedId().has_value());
+    EXPECT_TRUE(locator.get<InstallationIdStore>()->cachedId().has_value());
     EXPECT_NE(locator.get<SteamInstallationReader>(), nullptr);
+    EXPECT_EQ(locator.get<SteamClients>(), locator.get<SteamClients>());
 }
 
 TEST(RegisterServices, TheHoldersServeTheRegisteredValues)
