@@ -203,6 +203,7 @@ TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibrar
     steam->writeAppManifest(steamDir, 20, "B", "B");
     clock.advance(std::chrono::seconds(59));
     EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10});
+    EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10}); // the memo answers more than once
 
     setModified(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf"), QDateTime::currentDateTimeUtc().addSecs(5));
     QList<qint64> ids = appIds(await(reader.loadInstalledGames()));
@@ -256,6 +257,8 @@ TEST_F(SteamInstallationReaderTest, PlaytimesFollowTheFileAndItsAccount)
     setModified(steam->steamDir() + QStringLiteral("/userdata/101/config/localconfig.vdf"), sameTime);
     setModified(steam->steamDir() + QStringLiteral("/userdata/102/config/localconfig.vdf"), sameTime);
     EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60);
+    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60); // from the memo
+    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60); // and again
 
     // Another account logs in: its file has the same time stamp, but another path.
     steam->writeLoginUsers({{"76561197960265830", true}});
