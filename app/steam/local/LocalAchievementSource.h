@@ -13,6 +13,8 @@ class SteamInstallationReader;
 struct LocalAchievementSource {
     QPointer<SteamInstallationReader> installation;
     LocalSteamUser user;
+
+    bool operator==(const LocalAchievementSource&) const = default;
 };
 
 } // namespace kestrovin

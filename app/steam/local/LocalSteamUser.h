@@ -20,6 +20,8 @@ struct LocalSteamUser {
     // the app's schema; empty when either file is missing or unreadable. Reads both
     // files on every call.
     QHash<QString, qint64> readLocalUnlockTimes(qint64 appId) const;
+
+    bool operator==(const LocalSteamUser&) const = default;
 };
 
 } // namespace kestrovin

@@ -88,7 +88,7 @@ QCoro::Task<QList<InstalledGame>> SteamInstallationReader::loadInstalledGames()
     }
     if (m_installedGames && m_installedGamesAt && Clock::current().monotonicMs() - *m_installedGamesAt < installedGamesMemoMs
         && stamp == m_libraryFoldersStamp)
-        co_return QList<InstalledGame>(*m_installedGames); // a copy: co_return moves from an lvalue
+        co_return QList<InstalledGame>(*m_installedGames); // a copy: co_return of a member moves from it
 
     QPointer<SteamInstallationReader> self(this);
     std::exception_ptr failure;
@@ -127,7 +127,7 @@ QCoro::Task<QHash<qint64, qint64>> SteamInstallationReader::loadPlaytimes()
         if (!stamp)
             co_return QHash<qint64, qint64>();
         if (m_playtimes && m_localConfigPath == path && m_localConfigStamp == stamp)
-            co_return QHash<qint64, qint64>(*m_playtimes); // a copy: co_return moves from an lvalue
+            co_return QHash<qint64, qint64>(*m_playtimes); // a copy: co_return of a member moves from it
         auto parse = runInBackgroundWorker([text = readSteamFileText(path)] { return parseLocalConfigPlaytimes(text); });
         QHash<qint64, qint64> playtimes = co_await std::move(parse);
         if (self) {

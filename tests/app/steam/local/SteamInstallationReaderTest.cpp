@@ -203,7 +203,7 @@ TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibrar
     steam->writeAppManifest(steamDir, 20, "B", "B");
     clock.advance(std::chrono::seconds(59));
     EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10});
-    EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10}) << "a memo answers more than once";
+    EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{10}); // the memo answers more than once
 
     setModified(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf"), QDateTime::currentDateTimeUtc().addSecs(5));
     QList<qint64> ids = appIds(await(reader.loadInstalledGames()));
@@ -240,7 +240,6 @@ TEST_F(SteamInstallationReaderTest, ReadsPlaytimesWithMixedKeyCase)
     auto reader = makeReader();
     EXPECT_EQ(await(reader.loadPlaytimes()), (QHash<qint64, qint64>{{440, 125}, {20, 8}}));
     EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 125);
-    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 125) << "a memo answers more than once";
     EXPECT_EQ(await(reader.loadPlaytimeFor(570)), std::nullopt);
     EXPECT_TRUE(warnings().isEmpty());
 }
@@ -258,6 +257,8 @@ TEST_F(SteamInstallationReaderTest, PlaytimesFollowTheFileAndItsAccount)
     setModified(steam->steamDir() + QStringLiteral("/userdata/101/config/localconfig.vdf"), sameTime);
     setModified(steam->steamDir() + QStringLiteral("/userdata/102/config/localconfig.vdf"), sameTime);
     EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60);
+    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60); // from the memo
+    EXPECT_EQ(await(reader.loadPlaytimeFor(440)), 60); // and again
 
     // Another account logs in: its file has the same time stamp, but another path.
     steam->writeLoginUsers({{"76561197960265830", true}});

@@ -1,0 +1,162 @@
+#include "app/core/AppConfig.h"
+#include "app/core/ServiceLocator.h"
+#include "app/steam/local/LocalSteamHolders.h"
+#include "app/steam/local/SteamInstallationHolders.h"
+#include "app/steam/local/SteamInstallationReader.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
+#include "engine/state/Container.h"
+#include "tests/app/steam/local/SteamHomeFixture.h"
+#include "tests/support/Await.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+
+#include <memory>
+
+using namespace kestrovin;
+using kestrovin::test::await;
+
+namespace {
+
+// The value of a holder's future, run to its end.
+template<typename T>
+T awaitFuture(QFuture<T> future)
+{
+    return await([](QFuture<T> pending) -> QCoro::Task<T> {
+        T value = co_await pending;
+        co_return value;
+    }(std::move(future)));
+}
+
+const QString firstAccount = QStringLiteral("76561197960265829");  // account 101
+const QString secondAccount = QStringLiteral("76561197960265930"); // account 202
+
+class SteamHoldersTest : public kestrovin::test::SteamHomeFixture {
+protected:
+    // A container whose holders see this reader and this STEAM_ID.
+    std::unique_ptr<Container> containerWith(const QString& steamIdOverride)
+    {
+        return std::make_unique<Container>(
+            Overrides()
+                .add(steamInstallationProvider,
+                     ValueProvider<std::shared_ptr<SteamInstallationReader>>([reader = reader](Ref) { return reader; }))
+                .add(appConfigProvider, ValueProvider<AppConfig>([steamIdOverride](Ref) {
+                         return AppConfig{steamIdOverride, QString(), QString()};
+                     })));
+    }
+
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    std::shared_ptr<SteamInstallationReader> reader = std::make_shared<SteamInstallationReader>();
+};
+
+} // namespace
+
+TEST_F(SteamHoldersTest, SteamIdAndItsSourceFollowSteamIdThenTheMostRecentAccount)
+{
+    struct Row {
+        const char* what;
+        bool steamFolder;
+        QString steamIdOverride;
+        QString steamId;
+        SteamIdSource source;
+    };
+    const QList<Row> rows{
+        {"no Steam folder", false, QString(), QString(), SteamIdSource::none},
+        {"no Steam folder, STEAM_ID", false, firstAccount, firstAccount, SteamIdSource::autoDetected},
+        {"most recent account", true, QString(), secondAccount, SteamIdSource::autoDetected},
+        {"STEAM_ID wins", true, firstAccount, firstAccount, SteamIdSource::autoDetected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(steam->steamDir()).removeRecursively();
+        if (row.steamFolder)
+            steam->writeLoginUsers({{firstAccount.toUtf8(), false}, {secondAccount.toUtf8(), true}});
+        reader = std::make_shared<SteamInstallationReader>();
+        const auto container = containerWith(row.steamIdOverride);
+        EXPECT_EQ(container->read(steamIdProvider), row.steamId);
+        EXPECT_EQ(container->read(steamIdSourceProvider), row.source);
+    }
+}
+
+TEST_F(SteamHoldersTest, SteamIdIsReadOncePerBuild)
+{
+    steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    const auto container = containerWith(QString());
+    EXPECT_EQ(container->read(steamIdProvider), firstAccount);
+    steam->writeLoginUsers({{secondAccount.toUtf8(), true}});
+    EXPECT_EQ(container->read(steamIdProvider), firstAccount);
+    container->invalidate(steamIdProvider);
+    EXPECT_EQ(container->read(steamIdProvider), secondAccount);
+}
+
+TEST_F(SteamHoldersTest, SteamIdChoosesTheLocalUnlockTimesButNotTheSnapshot)
+{
+    steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"},
+                             {"1", "1", "ACH_B", "B", std::nullopt, false, "b"}});
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    steam->writeUserStats(202, 440, {{"1", "0", 1000}, {"1", "1", 2000}});
+    const auto container = containerWith(secondAccount);
+
+    const LocalSteamUser user = container->read(localSteamUserProvider);
+    EXPECT_EQ(user.accountId, 202);
+    EXPECT_EQ(user.installation, reader.get());
+    EXPECT_EQ(user.readLocalUnlockTimes(440), (QHash<QString, qint64>{{"ACH_A", 1000}, {"ACH_B", 2000}}));
+    const LocalAchievementSource source = container->read(localAchievementSourceProvider);
+    EXPECT_EQ(source.installation, reader.get());
+    EXPECT_EQ(source.user, user);
+
+    const LocalSteamSnapshot snapshot = awaitFuture(container->future(localSteamSnapshotProvider));
+    EXPECT_EQ(snapshot.steamId, firstAccount);
+    EXPECT_EQ(snapshot.statsFiles.keys(), QList<qint64>{440});
+    EXPECT_EQ(snapshot.statsFiles.value(440).unlockedCount, 1);
+}
+
+TEST_F(SteamHoldersTest, WithoutAnAccountTheLocalUserHasNoAccountId)
+{
+    steam->makeSteamDir();
+    const auto container = containerWith(QString());
+    EXPECT_EQ(container->read(localSteamUserProvider).accountId, std::nullopt);
+    EXPECT_TRUE(container->read(localSteamUserProvider).readLocalUnlockTimes(440).isEmpty());
+}
+
+TEST_F(SteamHoldersTest, TheInstallationIsTheRegisteredReader)
+{
+    serviceLocator().registerInstance<SteamInstallationReader>(reader, QStringLiteral("SteamInstallationReader"));
+    {
+        Container container;
+        EXPECT_EQ(container.read(steamInstallationProvider), reader);
+    }
+    serviceLocator().resetForTests();
+}
+
+TEST_F(SteamHoldersTest, CachedImagesAreFoundByAppAndPlainFileName)
+{
+    steam->writeFile(QStringLiteral("appcache/librarycache/440/library_600x900.jpg"), "cover");
+    steam->writeFile(QStringLiteral("appcache/librarycache/440/library_hero.jpg"), "hero");
+    steam->writeFile(QStringLiteral("appcache/librarycache/440/icon.jpg"), "icon");
+    steam->writeFile(QStringLiteral("appcache/librarycache/secret.jpg"), "outside the game's folder");
+    const QString cache = steam->steamDir() + QStringLiteral("/appcache/librarycache/440/");
+    const auto container = containerWith(QString());
+    const auto awaitFile = [&](const auto& holder) { return awaitFuture(container->future(holder)); };
+
+    struct Row {
+        QString fileName;
+        std::optional<QString> file;
+    };
+    for (const Row& row : {Row{"icon.jpg", cache + "icon.jpg"}, Row{"missing.jpg", std::nullopt},
+                           Row{"../secret.jpg", std::nullopt}, Row{"..", std::nullopt}, Row{"", std::nullopt}}) {
+        SCOPED_TRACE(row.fileName.toStdString());
+        EXPECT_EQ(awaitFile(libraryCacheFileProvider(440, row.fileName)), row.file);
+    }
+    EXPECT_EQ(awaitFile(libraryCacheFileProvider(730, QStringLiteral("icon.jpg"))), std::nullopt);
+    EXPECT_EQ(awaitFile(libraryCoverFileProvider(440)), cache + "library_600x900.jpg");
+    EXPECT_EQ(awaitFile(libraryHeroFileProvider(440)), cache + "library_hero.jpg");
+    EXPECT_EQ(awaitFile(libraryHeroFileProvider(730)), std::nullopt);
+
+    // Each (app, file name) is its own holder, kept for the run.
+    EXPECT_TRUE(container->exists(libraryCacheFileProvider(440, QStringLiteral("icon.jpg"))));
+    EXPECT_FALSE(container->exists(libraryCacheFileProvider(440, QStringLiteral("other.jpg"))));
+}
