@@ -20,6 +20,16 @@ namespace {
     throw JsonFormatError(QStringLiteral("\"%1\" is required").arg(key));
 }
 
+std::optional<double> optionalNumber(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        wrongType(key, "a number");
+    return value.toDouble();
+}
+
 } // namespace
 
 QString decodeUtf8Strict(const QByteArray& bytes)
@@ -124,12 +134,10 @@ qint64 clampToInteger(double value, qint64 min, qint64 max, const QString& key)
 
 std::optional<qint64> optionalClampedInteger(const QJsonObject& object, const QString& key, qint64 min, qint64 max)
 {
-    if (isAbsent(object, key))
+    const auto number = optionalNumber(object, key);
+    if (!number)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        wrongType(key, "a number");
-    return clampToInteger(value.toDouble(), min, max, key);
+    return clampToInteger(*number, min, max, key);
 }
 
 qint64 truncateToInteger(double value, qint64 min, qint64 max, const QString& key)
@@ -156,12 +164,10 @@ qint64 integerElement(const QJsonValue& element, qint64 min, qint64 max, const Q
 
 std::optional<qint64> optionalInteger(const QJsonObject& object, const QString& key, qint64 min, qint64 max)
 {
-    if (isAbsent(object, key))
+    const auto number = optionalNumber(object, key);
+    if (!number)
         return std::nullopt;
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        wrongType(key, "a number");
-    return truncateToInteger(value.toDouble(), min, max, key);
+    return truncateToInteger(*number, min, max, key);
 }
 
 qint64 requiredInteger(const QJsonObject& object, const QString& key, qint64 min, qint64 max)
