@@ -1,7 +1,7 @@
 #include "app/content/AchievementContent.h"
 
-#include "app/content/ContentFormatError.h"
-#include "app/content/ContentJson.h"
+#include "app/content/ContentEnumNames.h"
+#include "app/core/JsonRead.h"
 
 #include <QJsonArray>
 
@@ -9,44 +9,48 @@
 
 namespace kestrovin {
 
-using namespace contentjson;
+using json::isExactlyFalse;
+using json::isExactlyTrue;
+using json::optionalValue;
 
 namespace {
+
+constexpr std::size_t tagCount = EnumInfo<AchievementTag>::names.size();
 
 // A flag member counts when it is true, or an object whose "value" is true.
 bool flagSet(const QJsonObject& achievement, const QString& key)
 {
-    const auto value = member(achievement, key);
-    if (isTrue(value))
+    const auto value = optionalValue(achievement, key);
+    if (isExactlyTrue(value))
         return true;
-    return value && value->isObject() && isTrue(member(value->toObject(), QStringLiteral("value")));
+    return value && value->isObject() && isExactlyTrue(optionalValue(value->toObject(), QStringLiteral("value")));
 }
 
 // A flag object that says its value is not yet verified.
 bool flagObjectUnverified(const QJsonObject& achievement, const QString& key)
 {
-    const auto value = member(achievement, key);
-    return value && value->isObject() && isFalse(member(value->toObject(), QStringLiteral("verified")));
+    const auto value = optionalValue(achievement, key);
+    return value && value->isObject() && isExactlyFalse(optionalValue(value->toObject(), QStringLiteral("verified")));
 }
 
-std::array<bool, achievementTagCount> collectTags(const QJsonObject& achievement)
+std::array<bool, tagCount> collectTags(const QJsonObject& achievement)
 {
-    std::array<bool, achievementTagCount> found{};
+    std::array<bool, tagCount> found{};
     const auto add = [&found](std::optional<AchievementTag> tag) {
         if (tag)
             found[static_cast<size_t>(*tag)] = true;
     };
 
-    if (const auto tags = member(achievement, QStringLiteral("tags"))) {
+    if (const auto tags = optionalValue(achievement, QStringLiteral("tags"))) {
         if (tags->isArray()) {
             for (const QJsonValue& element : tags->toArray()) {
-                if (const auto text = asText(std::optional<QJsonValue>(element)))
+                if (const auto text = json::textOf(element))
                     add(tagByWireName(*text));
             }
         } else if (tags->isObject()) {
             const QJsonObject marks = tags->toObject();
             for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
-                if (isTrue(it.value()))
+                if (isExactlyTrue(it.value()))
                     add(tagByWireName(it.key()));
             }
         }
@@ -66,15 +70,15 @@ std::array<bool, achievementTagCount> collectTags(const QJsonObject& achievement
 QSet<AchievementTag> unverifiedOf(const QJsonObject& achievement, const QList<AchievementTag>& tags)
 {
     QSet<AchievementTag> unverified;
-    const bool wholeUnverified = isFalse(member(achievement, QStringLiteral("verified")));
+    const bool wholeUnverified = isExactlyFalse(optionalValue(achievement, QStringLiteral("verified")));
     if (tags.contains(AchievementTag::missable)
         && (wholeUnverified || flagObjectUnverified(achievement, QStringLiteral("missable"))
-            || isFalse(member(achievement, QStringLiteral("missable_verified"))))) {
+            || isExactlyFalse(optionalValue(achievement, QStringLiteral("missable_verified"))))) {
         unverified.insert(AchievementTag::missable);
     }
     if (tags.contains(AchievementTag::ngPlus)
         && (wholeUnverified || flagObjectUnverified(achievement, QStringLiteral("ngPlus"))
-            || isFalse(member(achievement, QStringLiteral("ng_plus_verified"))))) {
+            || isExactlyFalse(optionalValue(achievement, QStringLiteral("ng_plus_verified"))))) {
         unverified.insert(AchievementTag::ngPlus);
     }
     return unverified;
@@ -87,20 +91,16 @@ AchievementContent achievementContentFromJson(const QJsonObject& achievement)
     AchievementContent content;
 
     const auto found = collectTags(achievement);
-    for (int index = 0; index < achievementTagCount; ++index) {
-        if (found[static_cast<size_t>(index)])
-            content.tags.append(static_cast<AchievementTag>(index));
+    for (const AchievementTag tag : enumValues<AchievementTag>()) {
+        if (found[static_cast<size_t>(tag)])
+            content.tags.append(tag);
     }
     content.unverifiedTags = unverifiedOf(achievement, content.tags);
 
-    const auto apiName = member(achievement, QStringLiteral("apiName"));
-    if (!apiName)
-        throw ContentFormatError(QStringLiteral("an achievement has no \"apiName\""));
-    content.apiName = toText(*apiName, QStringLiteral("apiName"));
-
-    content.notes = asText(member(achievement, QStringLiteral("notes"), QStringLiteral("note")));
+    content.apiName = json::requiredString(achievement, QStringLiteral("apiName"));
+    content.notes = json::optionalText(achievement, json::presentKey(achievement, QStringLiteral("notes"), QStringLiteral("note")));
     content.hint = achievementHintFromJson(achievement);
-    content.descriptionSelfExplanatory = isTrue(member(achievement, QStringLiteral("descriptionSelfExplanatory")));
+    content.descriptionSelfExplanatory = isExactlyTrue(optionalValue(achievement, QStringLiteral("descriptionSelfExplanatory")));
     return content;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/content/AchievementHint.h"
-#include "app/content/AchievementTag.h"
+#include "app/core/model/AchievementTag.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +26,7 @@ struct AchievementContent {
     friend bool operator==(const AchievementContent&, const AchievementContent&) = default;
 };
 
-// Throws ContentFormatError when "apiName" is missing or not text.
+// Throws JsonFormatError when "apiName" is missing or not text.
 AchievementContent achievementContentFromJson(const QJsonObject& achievement);
 
 } // namespace kestrovin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/content/SpoilerLevel.h"
+#include "app/core/model/SpoilerLevel.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -2,8 +2,7 @@
 
 #include "app/content/ContentCacheError.h"
 #include "app/core/AppLog.h"
-#include "engine/channels/ChannelNames.h"
-#include "engine/channels/MethodChannel.h"
+#include "app/core/ApplicationSupportFolder.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -116,11 +115,7 @@ QCoro::Task<QString> resolveDirectory(std::shared_ptr<ContentCache::State> state
 {
     if (state->directory)
         co_return QString(*state->directory);
-    const MethodChannel standardDirs(QString::fromLatin1(channels::standardDirs));
-    const QVariant answer = co_await standardDirs.invoke(QStringLiteral("applicationSupport"));
-    const QString base = answer.toString();
-    if (answer.isNull() || base.isEmpty())
-        throw ContentCacheError(QStringLiteral("the application-support folder is unknown"));
+    const QString base = co_await applicationSupportFolder();
     const QString directory = QDir(base).filePath(folderName);
     if (!QDir().mkpath(directory))
         throw ContentCacheError(QStringLiteral("could not create %1").arg(directory));

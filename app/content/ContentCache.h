@@ -23,13 +23,13 @@ public:
     ContentCache();
 
     // The folder, resolved from the host's standard folders and created on first use,
-    // then kept. Throws when the host cannot name the folder or it cannot be created.
+    // then kept. Throws StorageError when the host cannot name the folder or it cannot be created.
     QCoro::Task<QString> contentCacheDirectory() const;
 
     // None when nothing is stored; a failure is logged and read as a miss.
     QCoro::Task<std::optional<CachedBlob>> readContentCache(QString key) const;
     // Replaces the entry. Without an etag the old validator is removed, so it never pairs
-    // with new bytes. Throws ContentCacheError (or the host's error) on failure.
+    // with new bytes. Throws StorageError (ContentCacheError for a file of the cache) on failure.
     QCoro::Task<> writeContentCache(QString key, QByteArray bytes, std::optional<QString> etag) const;
     // Removes both files; a failure is logged, never thrown.
     QCoro::Task<> deleteContentCache(QString key) const;

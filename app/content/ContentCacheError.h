@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "app/core/StorageError.h"
 
 namespace kestrovin {
 
-// A file of the content cache, or the cache folder itself, could not be resolved,
-// written, read or removed. The message names the file and the system's reason.
-class ContentCacheError : public std::runtime_error {
+// A file of the content cache, or the cache folder itself, could not be
+// created, written, read or removed. The message names the file and the system's reason.
+class ContentCacheError : public StorageError {
 public:
-    explicit ContentCacheError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    using StorageError::StorageError;
 };
 
 } // namespace kestrovin

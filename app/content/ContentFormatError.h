@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "app/core/JsonFormatError.h"
 
 namespace kestrovin {
 
-// A content document (or its sealed body) that cannot be read: bad compression, bad
-// UTF-8, bad JSON, or a value of the wrong type. The whole document is refused.
-class ContentFormatError : public std::runtime_error {
+// A sealed game-content body that does not open: no gzip header, a body that does not
+// inflate, is cut short or grows past its limit. It is one of the JSON format errors,
+// so whoever reads a content document catches both alike.
+class ContentFormatError : public JsonFormatError {
 public:
-    explicit ContentFormatError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    using JsonFormatError::JsonFormatError;
 };
 
 } // namespace kestrovin

@@ -1,19 +1,17 @@
 #include "app/content/ContentIndex.h"
 
-#include "app/content/ContentJson.h"
+#include "app/core/JsonRead.h"
+#include "app/core/OrderedJson.h"
 
 #include <QJsonArray>
 
 namespace kestrovin {
 
-using namespace contentjson;
-
 ContentIndex contentIndexFromJson(const QJsonObject& object)
 {
     ContentIndex index;
-    if (const auto value = member(object, QStringLiteral("version")))
-        index.version = toInt(*value, QStringLiteral("version"));
-    if (const auto games = member(object, QStringLiteral("games")); games && games->isArray()) {
+    index.version = json::optionalClampedIntegerOf<int>(object, QStringLiteral("version")).value_or(index.version);
+    if (const auto games = json::optionalValue(object, QStringLiteral("games")); games && games->isArray()) {
         for (const QJsonValue& element : games->toArray()) {
             if (element.isObject())
                 index.games.append(contentIndexEntryFromJson(element.toObject()));
@@ -24,14 +22,13 @@ ContentIndex contentIndexFromJson(const QJsonObject& object)
 
 QByteArray contentIndexToJson(const ContentIndex& index)
 {
-    std::vector<QByteArray> games;
-    games.reserve(static_cast<size_t>(index.games.size()));
+    OrderedJson games = OrderedJson::array();
     for (const ContentIndexEntry& entry : index.games)
-        games.push_back(contentIndexEntryToJson(entry));
-    return encodeObject({
-        {QStringLiteral("version"), encodeInt(index.version)},
-        {QStringLiteral("games"), encodeList(games)},
-    });
+        games.append(contentIndexEntryToJson(entry));
+    OrderedJson object = OrderedJson::object();
+    object.insert(QStringLiteral("version"), index.version);
+    object.insert(QStringLiteral("games"), std::move(games));
+    return object.toCompactJson();
 }
 
 } // namespace kestrovin

@@ -17,7 +17,7 @@ struct ContentIndex {
 };
 
 // Elements of "games" that are not objects are skipped; a malformed entry, or a
-// "version" that is not a number, throws ContentFormatError.
+// "version" that is not a number, throws JsonFormatError.
 ContentIndex contentIndexFromJson(const QJsonObject& object);
 // Compact JSON: {"version", "games"} in this order.
 QByteArray contentIndexToJson(const ContentIndex& index);

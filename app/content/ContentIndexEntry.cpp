@@ -1,39 +1,35 @@
 #include "app/content/ContentIndexEntry.h"
 
-#include "app/content/ContentJson.h"
+#include "app/core/JsonRead.h"
 
 namespace kestrovin {
 
-using namespace contentjson;
-
 ContentIndexEntry contentIndexEntryFromJson(const QJsonObject& object)
 {
+    using json::optionalBool;
+    using json::optionalClampedIntegerOf;
+    using json::optionalString;
     ContentIndexEntry entry;
-    if (const auto value = member(object, QStringLiteral("appId")))
-        entry.appId = toInt(*value, QStringLiteral("appId"));
-    if (const auto value = member(object, QStringLiteral("coverageStatus"), QStringLiteral("status")))
-        entry.coverageStatus = toText(*value, QStringLiteral("coverageStatus"));
-    if (const auto value = member(object, QStringLiteral("hash")))
-        entry.hash = toText(*value, QStringLiteral("hash"));
-    if (const auto value = member(object, QStringLiteral("hasHints")))
-        entry.hasHints = toBool(*value, QStringLiteral("hasHints"));
-    if (const auto value = member(object, QStringLiteral("missableCount")))
-        entry.missableCount = toInt(*value, QStringLiteral("missableCount"));
-    if (const auto value = member(object, QStringLiteral("hintsCount")))
-        entry.hintsCount = toInt(*value, QStringLiteral("hintsCount"));
+    entry.appId = optionalClampedIntegerOf<int>(object, QStringLiteral("appId")).value_or(entry.appId);
+    entry.coverageStatus = optionalString(object, json::presentKey(object, QStringLiteral("coverageStatus"), QStringLiteral("status")))
+                               .value_or(entry.coverageStatus);
+    entry.hash = optionalString(object, QStringLiteral("hash")).value_or(entry.hash);
+    entry.hasHints = optionalBool(object, QStringLiteral("hasHints")).value_or(entry.hasHints);
+    entry.missableCount = optionalClampedIntegerOf<int>(object, QStringLiteral("missableCount")).value_or(entry.missableCount);
+    entry.hintsCount = optionalClampedIntegerOf<int>(object, QStringLiteral("hintsCount")).value_or(entry.hintsCount);
     return entry;
 }
 
-QByteArray contentIndexEntryToJson(const ContentIndexEntry& entry)
+OrderedJson contentIndexEntryToJson(const ContentIndexEntry& entry)
 {
-    return encodeObject({
-        {QStringLiteral("appId"), encodeInt(entry.appId)},
-        {QStringLiteral("coverageStatus"), encodeText(entry.coverageStatus)},
-        {QStringLiteral("hash"), encodeText(entry.hash)},
-        {QStringLiteral("hasHints"), encodeBool(entry.hasHints)},
-        {QStringLiteral("missableCount"), encodeInt(entry.missableCount)},
-        {QStringLiteral("hintsCount"), encodeInt(entry.hintsCount)},
-    });
+    OrderedJson object = OrderedJson::object();
+    object.insert(QStringLiteral("appId"), entry.appId);
+    object.insert(QStringLiteral("coverageStatus"), entry.coverageStatus);
+    object.insert(QStringLiteral("hash"), entry.hash);
+    object.insert(QStringLiteral("hasHints"), entry.hasHints);
+    object.insert(QStringLiteral("missableCount"), entry.missableCount);
+    object.insert(QStringLiteral("hintsCount"), entry.hintsCount);
+    return object;
 }
 
 } // namespace kestrovin

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "app/core/OrderedJson.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,9 +20,10 @@ struct ContentIndexEntry {
     friend bool operator==(const ContentIndexEntry&, const ContentIndexEntry&) = default;
 };
 
-// Throws ContentFormatError when a present member has the wrong type.
+// Throws JsonFormatError when a present member has the wrong type. Numbers far outside
+// the int range are held at its bounds.
 ContentIndexEntry contentIndexEntryFromJson(const QJsonObject& object);
-// Compact JSON with the keys in field order.
-QByteArray contentIndexEntryToJson(const ContentIndexEntry& entry);
+// The keys in field order.
+OrderedJson contentIndexEntryToJson(const ContentIndexEntry& entry);
 
 } // namespace kestrovin

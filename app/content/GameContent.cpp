@@ -1,13 +1,10 @@
 #include "app/content/GameContent.h"
 
-#include "app/content/ContentFormatError.h"
-#include "app/content/ContentJson.h"
+#include "app/core/JsonRead.h"
 
 #include <QJsonArray>
 
 namespace kestrovin {
-
-using namespace contentjson;
 
 GameContent::GameContent(int appId, QString name, QString coverageStatus, const QList<AchievementContent>& achievements)
     : m_appId(appId)
@@ -34,22 +31,18 @@ const AchievementContent* GameContent::achievement(const QString& apiName) const
 GameContent gameContentFromJson(const QJsonObject& object)
 {
     QList<AchievementContent> achievements;
-    if (const auto list = member(object, QStringLiteral("achievements"))) {
-        if (!list->isArray())
-            throw ContentFormatError(QStringLiteral("\"achievements\" is not a list"));
-        for (const QJsonValue& element : list->toArray()) {
-            if (!element.isObject())
-                throw ContentFormatError(QStringLiteral("an element of \"achievements\" is not an object"));
-            achievements.append(achievementContentFromJson(element.toObject()));
-        }
+    for (const QJsonValue& element : json::optionalArray(object, QStringLiteral("achievements")).value_or(QJsonArray())) {
+        if (!element.isObject())
+            throw JsonFormatError(QStringLiteral("an element of \"achievements\" is not an object"));
+        achievements.append(achievementContentFromJson(element.toObject()));
     }
 
-    int appId = 0;
-    if (const auto value = member(object, QStringLiteral("appId")))
-        appId = toInt(*value, QStringLiteral("appId"));
-    const QString name = asText(member(object, QStringLiteral("name"), QStringLiteral("gameName"))).value_or(QString());
-    const QString coverageStatus = asText(member(object, QStringLiteral("coverageStatus"), QStringLiteral("status")))
-                                       .value_or(QStringLiteral("draft"));
+    const int appId = json::optionalClampedIntegerOf<int>(object, QStringLiteral("appId")).value_or(0);
+    const QString name = json::optionalText(object, json::presentKey(object, QStringLiteral("name"), QStringLiteral("gameName")))
+                             .value_or(QString());
+    const QString coverageStatus =
+        json::optionalText(object, json::presentKey(object, QStringLiteral("coverageStatus"), QStringLiteral("status")))
+            .value_or(QStringLiteral("draft"));
     return GameContent(appId, name, coverageStatus, achievements);
 }
 

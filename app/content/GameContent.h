@@ -40,7 +40,7 @@ private:
     QHash<QString, qsizetype> m_positions;
 };
 
-// Throws ContentFormatError for a malformed document: "achievements" not a list, an
+// Throws JsonFormatError for a malformed document: "achievements" not a list, an
 // element that is not an object or has no text "apiName", an "appId" that is not a number.
 GameContent gameContentFromJson(const QJsonObject& object);
 

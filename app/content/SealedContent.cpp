@@ -1,7 +1,7 @@
 #include "app/content/SealedContent.h"
 
 #include "app/content/ContentFormatError.h"
-#include "app/content/ContentJson.h"
+#include "app/core/JsonRead.h"
 
 #include <zlib.h>
 
@@ -90,7 +90,11 @@ QString openSealedContent(const QByteArray& sealed, qsizetype limit)
         const QString reason = stream.msg ? QString::fromLatin1(stream.msg) : QStringLiteral("code %1").arg(status);
         throw ContentFormatError(QStringLiteral("the sealed body does not inflate: %1").arg(reason));
     }
-    return contentjson::decodeUtf8Strict(opened);
+    try {
+        return json::decodeUtf8Strict(opened);
+    } catch (const JsonFormatError&) {
+        throw ContentFormatError(QStringLiteral("the sealed body is not UTF-8 text"));
+    }
 }
 
 } // namespace kestrovin

@@ -1,13 +1,12 @@
 #include "app/content/ContentCache.h"
 #include "app/content/ContentCacheError.h"
 #include "app/core/AppLog.h"
-#include "engine/channels/ChannelNames.h"
-#include "engine/channels/MethodChannel.h"
+#include "app/core/StorageError.h"
 #include "tests/support/Await.h"
+#include "tests/support/FakeStandardDirs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,24 +17,6 @@ namespace {
 
 class ContentCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        m_support = m_root.filePath(QStringLiteral("Application Support/Kestrovin"));
-        m_folder = m_support + QStringLiteral("/content_cache");
-        const QString channel = QString::fromLatin1(channels::standardDirs);
-        MethodTable table;
-        table.onSync(QStringLiteral("applicationSupport"), [this](const MethodCall&) {
-            ++m_resolutions;
-            return m_answer;
-        });
-        m_registry.registrarFor(QStringLiteral("StandardDirs"))->setMethodHandler(channel, table.handler(channel));
-        ChannelRegistry::setInstance(&m_registry);
-        m_answer = m_support;
-    }
-
-    void TearDown() override { ChannelRegistry::setInstance(nullptr); }
-
     QString path(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
 
     QByteArray fileBytes(const QString& name) const
@@ -60,12 +41,8 @@ protected:
 
     QStringList warnings() const { return m_log->messages(LogLevel::warning); }
 
-    QTemporaryDir m_root;
-    QString m_support;
-    QString m_folder;
-    QVariant m_answer;
-    int m_resolutions = 0;
-    ChannelRegistry m_registry;
+    test::FakeStandardDirs m_dirs;
+    QString m_folder = m_dirs.file(QStringLiteral("content_cache"));
     std::shared_ptr<CapturingLogSink> m_log = std::make_shared<CapturingLogSink>();
     LogSinkRegistration m_logRegistration{m_log};
     ContentCache m_cache;
@@ -92,7 +69,7 @@ TEST_F(ContentCacheTest, StoresBodyAndValidatorInTheirFiles)
     EXPECT_EQ(await(m_cache.contentCacheDirectory()), m_folder);
     EXPECT_EQ(ContentCache::blobFile(m_folder, QStringLiteral("570")), path(QStringLiteral("570.bin")));
     EXPECT_EQ(ContentCache::etagFile(m_folder, QStringLiteral("570")), path(QStringLiteral("570.etag")));
-    EXPECT_EQ(m_resolutions, 1);
+    EXPECT_EQ(m_dirs.lookups(), 1);
     EXPECT_TRUE(warnings().isEmpty());
 }
 
@@ -163,20 +140,20 @@ TEST_F(ContentCacheTest, FileFailuresAreLoggedOrRaisedAsEachOperationPromises)
 
 TEST_F(ContentCacheTest, UnknownFolderIsAMissAndAFailedWriteUntilTheHostNamesOne)
 {
-    m_answer = QVariant();
+    m_dirs.setUnknown();
     EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), std::nullopt);
-    EXPECT_THROW(await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt)), ContentCacheError);
+    EXPECT_THROW(await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt)), StorageError);
     await(m_cache.deleteContentCache(QStringLiteral("index")));
     EXPECT_EQ(warnings(), (QStringList{QStringLiteral("[content] cache read(index) failed → miss"),
                                        QStringLiteral("[content] cache delete(index) failed")}));
 
-    ChannelRegistry::setInstance(nullptr);
+    m_dirs.setRegistered(false);
     EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("index"))), std::nullopt);
     EXPECT_ANY_THROW(await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt)));
 
     // A folder that could not be resolved is not remembered.
-    ChannelRegistry::setInstance(&m_registry);
-    m_answer = m_support;
+    m_dirs.setRegistered(true);
+    m_dirs.setKnown(m_dirs.supportPath());
     await(m_cache.writeContentCache(QStringLiteral("index"), "body", std::nullopt));
     EXPECT_EQ(fileBytes(QStringLiteral("index.bin")), QByteArray("body"));
 }
@@ -185,7 +162,7 @@ TEST_F(ContentCacheTest, CopiesShareTheResolvedFolder)
 {
     const ContentCache copy = m_cache;
     await(m_cache.writeContentCache(QStringLiteral("1"), "one", std::nullopt));
-    m_answer = m_root.filePath(QStringLiteral("elsewhere"));
+    m_dirs.setKnown(QDir(m_dirs.rootPath()).filePath(QStringLiteral("elsewhere")));
     EXPECT_EQ(await(copy.readContentCache(QStringLiteral("1"))), (CachedBlob{"one", std::nullopt}));
-    EXPECT_EQ(m_resolutions, 1);
+    EXPECT_EQ(m_dirs.lookups(), 1);
 }

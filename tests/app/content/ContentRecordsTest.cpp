@@ -1,23 +1,23 @@
 #include "app/content/AchievementContent.h"
-#include "app/content/ContentFormatError.h"
+#include "app/content/ContentEnumNames.h"
 #include "app/content/ContentIndex.h"
-#include "app/content/ContentJson.h"
 #include "app/content/GameContent.h"
+#include "app/core/JsonRead.h"
 
 #include <gtest/gtest.h>
 
 using namespace kestrovin;
 
 namespace kestrovin {
-void PrintTo(AchievementTag tag, std::ostream* out) { *out << toString(tag).toStdString(); }
-void PrintTo(SpoilerLevel level, std::ostream* out) { *out << toString(level).toStdString(); }
+void PrintTo(AchievementTag tag, std::ostream* out) { *out << enumText(tag).toStdString(); }
+void PrintTo(SpoilerLevel level, std::ostream* out) { *out << enumText(level).toStdString(); }
 } // namespace kestrovin
 
 namespace {
 
 QJsonObject object(const char* json)
 {
-    return contentjson::decodeObject(QByteArray(json));
+    return json::parseObject(QByteArray(json));
 }
 
 using Tags = QList<AchievementTag>;
@@ -59,11 +59,9 @@ TEST(ContentTags, WireNamesMatchExactly)
     };
     for (const Row& row : rows)
         EXPECT_EQ(tagByWireName(row.text), row.tag) << row.text.toStdString();
-    for (int index = 0; index < achievementTagCount; ++index) {
-        const auto tag = static_cast<AchievementTag>(index);
+    for (const AchievementTag tag : enumValues<AchievementTag>())
         EXPECT_EQ(tagByWireName(tagWireName(tag)), tag);
-    }
-    EXPECT_EQ(toString(AchievementTag::storyGuaranteed), QStringLiteral("AchievementTag.storyGuaranteed"));
+    EXPECT_EQ(enumText(AchievementTag::storyGuaranteed), QStringLiteral("AchievementTag.storyGuaranteed"));
 }
 
 TEST(ContentTags, SpoilerLevelsIgnoreCase)
@@ -79,7 +77,7 @@ TEST(ContentTags, SpoilerLevelsIgnoreCase)
     };
     for (const Row& row : rows)
         EXPECT_EQ(parseSpoilerLevel(row.text), row.level) << row.text.value_or("<absent>").toStdString();
-    EXPECT_EQ(toString(SpoilerLevel::heavy), QStringLiteral("SpoilerLevel.heavy"));
+    EXPECT_EQ(enumText(SpoilerLevel::heavy), QStringLiteral("SpoilerLevel.heavy"));
 }
 
 TEST(ContentIndexReader, ReadsEntriesWithDefaultsAndFallbacks)
@@ -124,7 +122,7 @@ TEST(ContentIndexReader, WrongTypesRefuseTheWholeIndex)
         R"({"games": [{"hintsCount": []}]})",
     };
     for (const char* json : cases)
-        EXPECT_THROW(contentIndexFromJson(object(json)), ContentFormatError) << json;
+        EXPECT_THROW(contentIndexFromJson(object(json)), JsonFormatError) << json;
 }
 
 TEST(ContentIndexReader, HugeNumbersSaturate)
@@ -141,7 +139,7 @@ TEST(ContentIndexWriter, WritesKeysInOrderAndReadsBack)
     EXPECT_EQ(json, QByteArray(R"({"version":3,"games":[)"
                                R"({"appId":570,"coverageStatus":"complete","hash":"a\"b","hasHints":true,"missableCount":2,"hintsCount":5},)"
                                R"({"appId":10,"coverageStatus":"draft","hash":"","hasHints":false,"missableCount":0,"hintsCount":0}]})"));
-    EXPECT_EQ(contentIndexFromJson(contentjson::decodeObject(json)), index);
+    EXPECT_EQ(contentIndexFromJson(json::parseObject(json)), index);
 }
 
 TEST(AchievementContentReader, CollectsTagsFromListObjectAndFlags)
@@ -274,10 +272,10 @@ TEST(GameContentReader, MalformedDocumentsAreRefused)
         R"({"appId": "570", "achievements": []})",
     };
     for (const char* json : cases)
-        EXPECT_THROW(gameContentFromJson(object(json)), ContentFormatError) << json;
+        EXPECT_THROW(gameContentFromJson(object(json)), JsonFormatError) << json;
 }
 
-TEST(ContentJson, DecodingRefusesBadUtf8AndNonObjects)
+TEST(ContentDocuments, DecodingRefusesBadUtf8AndNonObjects)
 {
     const QByteArray cases[] = {
         QByteArray("{\"a\": \"\xC0\xAF\"}"),       // overlong
@@ -290,6 +288,6 @@ TEST(ContentJson, DecodingRefusesBadUtf8AndNonObjects)
         QByteArray(""),
     };
     for (const QByteArray& bytes : cases)
-        EXPECT_THROW(contentjson::decodeObject(bytes), ContentFormatError) << bytes.toHex().toStdString();
-    EXPECT_EQ(contentjson::decodeObject("{\"a\": \"\xE2\x86\x92\"}").value("a").toString(), QString(QChar(0x2192)));
+        EXPECT_THROW(json::parseObject(bytes), JsonFormatError) << bytes.toHex().toStdString();
+    EXPECT_EQ(json::parseObject("{\"a\": \"\xE2\x86\x92\"}").value("a").toString(), QString(QChar(0x2192)));
 }

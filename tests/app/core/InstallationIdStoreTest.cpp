@@ -1,7 +1,7 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/InstallationIdStore.h"
 #include "app/core/StorageError.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 

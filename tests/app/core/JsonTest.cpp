@@ -76,3 +76,49 @@ TEST(JsonRead, IntegerTruncationAndRangeChecks)
     }
     EXPECT_THROW(json::truncateToInteger(300.0, 0, 255, QStringLiteral("n")), JsonFormatError);
 }
+
+TEST(JsonRead, ClampedIntegersHoldAtTheBounds)
+{
+    struct Row {
+        double value;
+        qint64 expected;
+    };
+    const Row rows[] = {
+        {7.9, 7}, {-7.9, -7}, {300.0, 255}, {-300.0, -256}, {1e300, 255}, {1.0 / 0.0, 255}, {-1.0 / 0.0, -256},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(json::clampToInteger(row.value, -256, 255, QStringLiteral("n")), row.expected) << row.value;
+    EXPECT_THROW(json::clampToInteger(std::nan(""), -256, 255, QStringLiteral("n")), JsonFormatError);
+    const QJsonObject object = json::parseObject(R"({"big": 1e300, "text": "1"})");
+    EXPECT_EQ(json::optionalClampedIntegerOf<int>(object, QStringLiteral("big")), std::numeric_limits<int>::max());
+    EXPECT_EQ(json::optionalClampedIntegerOf<int>(object, QStringLiteral("none")), std::nullopt);
+    EXPECT_THROW(json::optionalClampedIntegerOf<int>(object, QStringLiteral("text")), JsonFormatError);
+}
+
+TEST(JsonRead, LenientReadsOfDocumentsFromOutside)
+{
+    const QJsonObject object = json::parseObject(R"({"a": null, "b": 5, "t": true, "f": false, "s": "true",
+        "n": 570.0, "r": 1.5, "l": [1, "x"], "o": {"k": 1}})");
+    EXPECT_EQ(json::presentKey(object, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
+    EXPECT_EQ(json::presentKey(object, QStringLiteral("b"), QStringLiteral("t")), QStringLiteral("b"));
+    EXPECT_EQ(json::presentKey(object, QStringLiteral("x"), QStringLiteral("y")), QStringLiteral("y"));
+
+    struct Row {
+        const char* key;
+        std::optional<QString> text;
+        bool exactlyTrue;
+        bool exactlyFalse;
+    };
+    const Row rows[] = {
+        {"a", std::nullopt, false, false}, {"missing", std::nullopt, false, false}, {"b", "5", false, false},
+        {"t", "true", true, false},        {"f", "false", false, true},             {"s", "true", false, false},
+        {"n", "570", false, false},        {"r", "1.5", false, false},              {"l", R"([1,"x"])", false, false},
+        {"o", R"({"k":1})", false, false},
+    };
+    for (const Row& row : rows) {
+        const QString key = QString::fromLatin1(row.key);
+        EXPECT_EQ(json::optionalText(object, key), row.text) << row.key;
+        EXPECT_EQ(json::isExactlyTrue(json::optionalValue(object, key)), row.exactlyTrue) << row.key;
+        EXPECT_EQ(json::isExactlyFalse(json::optionalValue(object, key)), row.exactlyFalse) << row.key;
+    }
+}

@@ -2,7 +2,7 @@
 #include "app/core/JsonRead.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/StorageError.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 

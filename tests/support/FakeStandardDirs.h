@@ -5,6 +5,8 @@
 #include "engine/channels/MethodChannel.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -13,6 +15,7 @@ namespace kestrovin::test {
 
 // A channel registry whose standard-directories channel names a folder inside a
 // temporary folder (not yet created), or answers null when the folder is unknown.
+// It is the process's registry for its lifetime.
 class FakeStandardDirs {
 public:
     FakeStandardDirs()
@@ -21,16 +24,30 @@ public:
         m_supportPath = m_root.filePath(QStringLiteral("Application Support/Kestrovin"));
         const QString channel = QString::fromLatin1(channels::standardDirs);
         MethodTable table;
-        table.onSync(QStringLiteral("applicationSupport"),
-                     [this](const MethodCall&) { return m_known ? QVariant(m_supportPath) : QVariant(); });
+        table.onSync(QStringLiteral("applicationSupport"), [this](const MethodCall&) {
+            ++m_lookups;
+            return m_known ? QVariant(m_supportPath) : QVariant();
+        });
         m_registry->registrarFor(QStringLiteral("StandardDirs"))->setMethodHandler(channel, table.handler(channel));
         ChannelRegistry::setInstance(m_registry.get());
     }
     ~FakeStandardDirs() { ChannelRegistry::setInstance(nullptr); }
+    FakeStandardDirs(const FakeStandardDirs&) = delete;
+    FakeStandardDirs& operator=(const FakeStandardDirs&) = delete;
 
+    QString rootPath() const { return m_root.path(); }
     QString supportPath() const { return m_supportPath; }
     QString file(const QString& name) const { return QDir(m_supportPath).filePath(name); }
     void setUnknown() { m_known = false; }
+    void setKnown(const QString& supportPath)
+    {
+        m_known = true;
+        m_supportPath = supportPath;
+    }
+    // Takes the registry away (no host at all) or puts it back.
+    void setRegistered(bool registered) { ChannelRegistry::setInstance(registered ? m_registry.get() : nullptr); }
+    // How often the folder was asked for.
+    int lookups() const { return m_lookups; }
     // A plain file where the folder should be: it can then be neither used nor created.
     void blockFolderWithFile()
     {
@@ -44,6 +61,7 @@ private:
     std::unique_ptr<ChannelRegistry> m_registry;
     QString m_supportPath;
     bool m_known = true;
+    int m_lookups = 0;
 };
 
 } // namespace kestrovin::test

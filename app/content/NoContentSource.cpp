@@ -1,0 +1,31 @@
+#include "app/content/NoContentSource.h"
+
+namespace kestrovin {
+
+QCoro::Task<std::optional<ContentIndex>> NoContentSource::fetchIndex()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<GameContent>> NoContentSource::fetchGameContent(int)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<int>> NoContentSource::refresh()
+{
+    co_return QList<int>();
+}
+
+// Nothing was sent, so nothing is claimed: a caller that says "sent" would mislead.
+QCoro::Task<bool> NoContentSource::reportProblem(int, QString, QString, QString, QString)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> NoContentSource::requestUpdate(int, QString)
+{
+    co_return false;
+}
+
+} // namespace kestrovin
