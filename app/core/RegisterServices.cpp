@@ -6,6 +6,10 @@
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/content/ContentClient.h"
+#include "app/core/RootContainer.h"
+#include "app/steam/local/SteamInstallationHolders.h"
+#include "app/steam/online/ApiHttpClient.h"
 #include "app/steam/online/ProxySessionService.h"
 #include "app/steam/online/SteamClients.h"
 
@@ -29,6 +33,27 @@ std::shared_ptr<InstallationIdStore> createInstallationIdStore()
 std::shared_ptr<SettingsStore> createSettingsStore()
 {
     return std::make_shared<SettingsStore>();
+}
+
+ContentTokenSource contentTokenSource(std::shared_ptr<ProxySessionService> sessions)
+{
+    // The content access token is the session token of the account the app follows.
+    std::weak_ptr<ProxySessionService> weak = sessions;
+    return ContentTokenSource{
+        [weak]() -> QCoro::Task<std::optional<QString>> {
+            const QString steamId = rootContainer().read(steamIdProvider);
+            auto service = weak.lock();
+            if (!service)
+                co_return std::nullopt;
+            auto token = service->tokenForSteamId(steamId);
+            co_return co_await std::move(token);
+        },
+        [weak](const QString& refused) {
+            // Only the token that was refused is forgotten, never a newer one.
+            auto service = weak.lock();
+            if (service && service->cachedToken() && service->cachedToken()->accessToken == refused)
+                service->forgetCachedToken();
+        }};
 }
 
 QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
@@ -57,9 +82,12 @@ QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
         },
         QStringLiteral("SteamClients"));
 
-    // MERGE: ContentSource, on first use: registerFactory<ContentSource>(createContentClient,
-    // "ContentSource"), a ContentClient on its own HTTP client for contentBaseUrl with a new
-    // ContentCache.
+    locator->registerFactory<ContentSource>(
+        [locator]() -> std::shared_ptr<ContentSource> {
+            std::shared_ptr<HttpClient> http = createApiHttpClient(locator->get<AppConfig>()->contentBaseUrl);
+            return createContentClient(std::move(http), contentTokenSource(locator->get<ProxySessionService>()));
+        },
+        QStringLiteral("ContentSource"));
 
     co_return locator;
 }

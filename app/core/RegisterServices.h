@@ -11,6 +11,8 @@ class InstallationIdStore;
 class ServiceLocator;
 class SettingsStore;
 class SteamInstallationReader;
+class ProxySessionService;
+struct ContentTokenSource;
 
 // Fills the registry once at start-up, in a fixed order. Services made at once exist
 // when the task completes (a failing one fails it); the others are made by their first
@@ -23,5 +25,8 @@ std::shared_ptr<SteamInstallationReader> createSteamInstallationReader();
 std::shared_ptr<InstallationIdStore> createInstallationIdStore();
 // Default settings as the current record and nothing queued; start-up loads it.
 std::shared_ptr<SettingsStore> createSettingsStore();
+
+// The content client's token: the session token of the current Steam account.
+ContentTokenSource contentTokenSource(std::shared_ptr<ProxySessionService> sessions);
 
 } // namespace kestrovin

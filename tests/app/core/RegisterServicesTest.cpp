@@ -5,6 +5,8 @@
 #include "app/core/ProcessEnvironment.h"
 #include "app/core/RegisterServices.h"
 #include "app/core/ServiceLocator.h"
+#include "app/content/ContentClient.h"
+#include "app/content/ContentTokenSource.h"
 #include "app/steam/online/ProxySessionService.h"
 #include "app/steam/online/SteamClients.h"
 #include "app/core/SettingsStore.h"
@@ -109,7 +111,7 @@ TEST(RegisterServices, RegistersInOrderAndMakesTheVersionAndTheSessionServiceAtO
     EXPECT_EQ(await(registerServices(&locator)), &locator);
     EXPECT_EQ(locator.registrationOrder(),
               (QStringList{"AppConfig", "AppVersion", "SteamInstallationReader", "InstallationIdStore", "SettingsStore",
-                           "ProxySessionService", "SteamClients"}));
+                           "ProxySessionService", "SteamClients", "ContentSource"}));
     EXPECT_TRUE(locator.isMade<AppVersion>());
     EXPECT_EQ(*locator.get<AppVersion>(), (AppVersion{"2.0.0", "9"}));
     EXPECT_TRUE(locator.isMade<ProxySessionService>());
@@ -130,6 +132,7 @@ TEST(RegisterServices, RegistersInOrderAndMakesTheVersionAndTheSessionServiceAtO
     EXPECT_TRUE(locator.get<InstallationIdStore>()->cachedId().has_value());
     EXPECT_NE(locator.get<SteamInstallationReader>(), nullptr);
     EXPECT_EQ(locator.get<SteamClients>(), locator.get<SteamClients>());
+    EXPECT_NE(std::dynamic_pointer_cast<ContentClient>(locator.get<ContentSource>()), nullptr);
 }
 
 TEST(RegisterServices, TheHoldersServeTheRegisteredValues)
@@ -145,4 +148,20 @@ TEST(RegisterServices, TheHoldersServeTheRegisteredValues)
     EXPECT_EQ(container.read(appConfigProvider).steamIdOverride, "12");
     EXPECT_EQ(container.read(appConfigProvider), *serviceLocator().get<AppConfig>());
     serviceLocator().resetForTests();
+}
+
+TEST(RegisterServices, TheContentTokenIsForgottenOnlyWhenTheRefusedOneIsCached)
+{
+    auto sessions = std::make_shared<ProxySessionService>(
+        [](QString, QString) -> QCoro::Task<ProxySessionToken> {
+            co_return ProxySessionToken{QStringLiteral("current"), QDateTime::currentDateTimeUtc().addSecs(3600)};
+        },
+        QStringLiteral("installation"));
+    ASSERT_TRUE(await(sessions->mintAndCacheToken(QStringLiteral("76561197960287930"))).has_value());
+
+    const ContentTokenSource tokens = contentTokenSource(sessions);
+    tokens.discard(QStringLiteral("older"));
+    EXPECT_TRUE(sessions->cachedToken().has_value());
+    tokens.discard(QStringLiteral("current"));
+    EXPECT_FALSE(sessions->cachedToken().has_value());
 }

@@ -8,7 +8,7 @@
 #include "app/core/StorageError.h"
 #include "engine/state/Container.h"
 #include "tests/app/core/FakeCrashEndpoint.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 

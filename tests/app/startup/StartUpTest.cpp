@@ -19,7 +19,7 @@
 #include "engine/state/Container.h"
 #include "engine/view/EngineView.h"
 #include "tests/app/core/FakeCrashEndpoint.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 

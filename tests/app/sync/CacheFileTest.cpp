@@ -4,7 +4,7 @@
 #include "app/sync/SnapshotCache.h"
 #include "app/sync/SnapshotFile.h"
 #include "app/sync/SnapshotScan.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/sync/SnapshotFixtures.h"
 #include "tests/support/Await.h"
 

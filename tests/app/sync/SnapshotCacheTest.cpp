@@ -7,7 +7,7 @@
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/sync/SnapshotFixtures.h"
 #include "tests/support/Await.h"
 
