@@ -2,6 +2,8 @@
 #include "app/steam/online/SteamImageUrls.h"
 #include "app/steam/online/SteamStoreClient.h"
 #include "app/steam/online/StoreItemBatchLoader.h"
+#include "app/steam/online/StoreItemProviders.h"
+#include "engine/state/Container.h"
 #include "engine/async/SharedFuture.h"
 #include "tests/app/steam/keyless/KeylessTestSupport.h"
 
@@ -202,4 +204,21 @@ TEST_F(StoreTest, OneBurstOfRequestsGoesOutInChunksOfFiftyOneAfterAnother)
     EXPECT_EQ(awaitItem(loader->loadStoreItem(60))->name, QStringLiteral("Game 60"));
     ASSERT_EQ(server.requests().size(), 4);
     EXPECT_EQ(idsAsked(server.requests()[3]), QList<int>{60});
+}
+
+TEST_F(StoreTest, TheStoreItemHoldersOfOneTurnShareOneRequest)
+{
+    server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody({describedItem(10)})));
+    const auto loader = std::make_shared<StoreItemBatchLoader>(store);
+    Container container(Overrides().add(storeItemBatchLoaderProvider, ValueProvider<std::shared_ptr<StoreItemBatchLoader>>(
+                                                                          [loader](Ref) { return loader; })));
+
+    const auto first = container.future(storeItemProvider(10));
+    const auto second = container.future(storeItemProvider(20));
+    ASSERT_TRUE(spinUntil([&] { return first.isFinished() && second.isFinished(); }));
+    EXPECT_EQ(first.result()->name, QStringLiteral("Game 10"));
+    EXPECT_EQ(second.result(), (StoreItem{20, QString(), fallbackStoreHeaderUrl(20), std::nullopt, std::nullopt}));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(idsAsked(server.requests().first()), (QList<int>{10, 20}));
+    EXPECT_EQ(container.read(storeItemProvider(10)).value()->appId, 10);
 }
