@@ -44,6 +44,17 @@ QString XmlElementTree::Element::wholeText() const
     return m_tree->m_text.mid(node.textBegin, node.textEnd - node.textBegin);
 }
 
+QString XmlElementTree::internedName(QStringView name)
+{
+    // Pages use a handful of element names thousands of times: share one copy of each.
+    for (const QString& known : m_names) {
+        if (known == name)
+            return known;
+    }
+    m_names.push_back(name.toString());
+    return m_names.back();
+}
+
 std::optional<XmlElementTree> XmlElementTree::parse(const QString& text, QString& error)
 {
     XmlElementTree tree;
@@ -62,8 +73,9 @@ std::optional<XmlElementTree> XmlElementTree::parse(const QString& text, QString
             if (!open.empty())
                 tree.m_nodes[open.back()].children.push_back(index);
             Node node;
-            node.name = reader.name().toString();
-            node.attributes = reader.attributes();
+            node.name = tree.internedName(reader.name());
+            if (QXmlStreamAttributes attributes = reader.attributes(); !attributes.isEmpty())
+                node.attributes = std::move(attributes);
             node.textBegin = tree.m_text.size();
             tree.m_nodes.push_back(std::move(node));
             open.push_back(index);

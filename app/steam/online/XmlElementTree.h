@@ -57,7 +57,10 @@ private:
         qsizetype textEnd = 0;
     };
 
+    QString internedName(QStringView name);
+
     std::vector<Node> m_nodes;
+    std::vector<QString> m_names;
     QString m_text; // every piece of character data, in document order
 };
 
