@@ -2,8 +2,8 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/JsonFormatError.h"
-#include "app/core/TracedError.h"
 #include "app/steam/online/JsonTextForm.h"
+#include "app/steam/online/ReadFailureLog.h"
 #include "engine/http/HttpClient.h"
 
 #include <QJsonObject>
@@ -44,12 +44,6 @@ std::optional<double> percentOf(const QJsonValue& value)
     return percent;
 }
 
-void logOtherError(const QString& message)
-{
-    const std::exception_ptr error = std::current_exception();
-    logError(message, error, stackTraceOf(error));
-}
-
 } // namespace
 
 SteamPublicApiClient::SteamPublicApiClient(std::unique_ptr<HttpClient> http, QString language)
@@ -86,12 +80,8 @@ QCoro::Task<std::optional<GameAchievementCatalog>> SteamPublicApiClient::getGame
         }
         m_catalogCache.insert(key, catalog);
         co_return catalog;
-    } catch (const HttpFailure& failure) {
-        logWarning(QStringLiteral("[publicapi] getGameAchievements(%1) failed: %2").arg(appId).arg(failure.message()));
-        throw;
     } catch (...) {
-        logOtherError(QStringLiteral("[publicapi] getGameAchievements(%1) errored").arg(appId));
-        throw;
+        logReadFailureAndRethrow(QStringLiteral("[publicapi] getGameAchievements(%1)").arg(appId));
     }
 }
 
@@ -116,12 +106,8 @@ QCoro::Task<std::optional<QList<SchemaAchievement>>> SteamPublicApiClient::getGa
         }
         m_schemaCache.insert(key, schema);
         co_return schema;
-    } catch (const HttpFailure& failure) {
-        logWarning(QStringLiteral("[publicapi] getGameSchema(%1) failed: %2").arg(appId).arg(failure.message()));
-        throw;
     } catch (...) {
-        logOtherError(QStringLiteral("[publicapi] getGameSchema(%1) errored").arg(appId));
-        throw;
+        logReadFailureAndRethrow(QStringLiteral("[publicapi] getGameSchema(%1)").arg(appId));
     }
 }
 
@@ -218,14 +204,8 @@ QCoro::Task<SteamPublicApiClient::Percentages> SteamPublicApiClient::fetchGlobal
         if (skipped == 0 && !percentages.isEmpty())
             m_percentagesCache.insert(appId, percentages);
         co_return percentages;
-    } catch (const HttpFailure& failure) {
-        logWarning(QStringLiteral("[publicapi] getGlobalAchievementPercentages(%1) failed: %2")
-                       .arg(appId)
-                       .arg(failure.message()));
-        throw;
     } catch (...) {
-        logOtherError(QStringLiteral("[publicapi] getGlobalAchievementPercentages(%1) errored").arg(appId));
-        throw;
+        logReadFailureAndRethrow(QStringLiteral("[publicapi] getGlobalAchievementPercentages(%1)").arg(appId));
     }
 }
 

@@ -1,11 +1,10 @@
 #include "app/steam/online/SteamStoreClient.h"
 
-#include "app/core/AppLog.h"
 #include "app/core/JsonFormatError.h"
 #include "app/core/JsonRead.h"
 #include "app/core/OrderedJson.h"
-#include "app/core/TracedError.h"
 #include "app/steam/online/JsonTextForm.h"
+#include "app/steam/online/ReadFailureLog.h"
 #include "app/steam/online/SteamImageUrls.h"
 #include "engine/http/HttpClient.h"
 
@@ -97,13 +96,8 @@ QCoro::Task<QHash<int, StoreItem>> SteamStoreClient::fetchStoreItems(QList<int> 
                 items.insert(item->appId, std::move(*item));
         }
         co_return items;
-    } catch (const HttpFailure& failure) {
-        logWarning(QStringLiteral("[store] items(%1 appIds) failed: %2").arg(appIds.size()).arg(failure.message()));
-        throw;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        logError(QStringLiteral("[store] items(%1 appIds) errored").arg(appIds.size()), error, stackTraceOf(error));
-        throw;
+        logReadFailureAndRethrow(QStringLiteral("[store] items(%1 appIds)").arg(appIds.size()));
     }
 }
 

@@ -209,7 +209,7 @@ struct CommunityReadTest : ::testing::Test {
     CapturedLog log;
     std::unique_ptr<FakeHttpServer> server;
 
-    std::shared_ptr<SteamCommunityPageClient> client(HttpClientOptions options = keylessTestLimits())
+    std::shared_ptr<SteamCommunityPageClient> client(HttpClientOptions options = roomForHandshakes())
     {
         return std::make_shared<SteamCommunityPageClient>(clientOf(*server, options), [] { return QStringLiteral("cb1"); });
     }
@@ -268,7 +268,7 @@ TEST_F(CommunityHttpReadTest, CancellationAndTimeOutAreToldApart)
     EXPECT_EQ(log.debugs().count(QStringLiteral("[community] read(620) cancelled")), 2);
     EXPECT_TRUE(log.warnings().isEmpty());
 
-    HttpClientOptions quick = keylessTestLimits();
+    HttpClientOptions quick = roomForHandshakes();
     quick.receiveTimeout = 300ms;
     const CommunityAnswer timedOut = read(client(quick));
     const auto* transient = std::get_if<CommunityTransient>(&timedOut);

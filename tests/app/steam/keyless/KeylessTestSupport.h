@@ -3,6 +3,7 @@
 #include "app/core/AppLog.h"
 #include "app/steam/online/CommunityAnswer.h"
 #include "engine/http/HttpClient.h"
+#include "tests/engine/http/HttpTestSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
 
@@ -38,16 +39,7 @@ void PrintTo(const Kind& kind, std::ostream* out)
 
 namespace kestrovin::test {
 
-// Limits that keep a stalled exchange short but leave room for a loaded machine.
-inline HttpClientOptions keylessTestLimits()
-{
-    HttpClientOptions options;
-    options.connectTimeout = std::chrono::milliseconds(4000);
-    options.receiveTimeout = std::chrono::milliseconds(4000);
-    return options;
-}
-
-inline std::unique_ptr<HttpClient> clientOf(const FakeHttpServer& server, HttpClientOptions options = keylessTestLimits())
+inline std::unique_ptr<HttpClient> clientOf(const FakeHttpServer& server, HttpClientOptions options = roomForHandshakes())
 {
     return std::make_unique<HttpClient>(server.baseUrl(), options);
 }
