@@ -3,6 +3,8 @@
 #include "app/core/BuildSettings.h"
 #include "app/core/ServiceLocator.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/steam/online/ApiHttpClient.h"
+#include "app/steam/online/CacheBuster.h"
 #include "app/steam/online/ProxySessionInterceptor.h"
 #include "app/steam/online/ProxySessionService.h"
 
@@ -15,9 +17,10 @@ std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionSer
 
     auto clients = std::make_shared<SteamClients>();
     clients->webApi = std::make_shared<SteamWebApiClient>(createProxyHttpClient(std::move(sessions), contentBase), language);
-    // MERGE: publicApi and store over createApiHttpClient(build::steamWebApiBase()) with
-    // `language`, communityPage over createApiHttpClient(build::steamCommunityBase())
-    // with newCacheBuster.
+    clients->publicApi = std::make_shared<SteamPublicApiClient>(createApiHttpClient(build::steamWebApiBase()), language);
+    clients->store = std::make_shared<SteamStoreClient>(createApiHttpClient(build::steamWebApiBase()), language);
+    clients->communityPage =
+        std::make_shared<SteamCommunityPageClient>(createApiHttpClient(build::steamCommunityBase()), newCacheBuster);
     return clients;
 }
 

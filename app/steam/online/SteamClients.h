@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/steam/online/SteamCommunityPageClient.h"
+#include "app/steam/online/SteamPublicApiClient.h"
+#include "app/steam/online/SteamStoreClient.h"
 #include "app/steam/online/SteamWebApiClient.h"
 #include "engine/state/ValueProvider.h"
 
@@ -15,8 +18,9 @@ class ProxySessionService;
 // Each one owns its own HTTP client.
 struct SteamClients {
     std::shared_ptr<SteamWebApiClient> webApi;
-    // MERGE: publicApi (SteamPublicApiClient), store (SteamStoreClient) and
-    // communityPage (SteamCommunityPageClient) follow here, in this order.
+    std::shared_ptr<SteamPublicApiClient> publicApi;
+    std::shared_ptr<SteamStoreClient> store;
+    std::shared_ptr<SteamCommunityPageClient> communityPage;
 
     friend bool operator==(const SteamClients&, const SteamClients&) = default;
 };

@@ -1,0 +1,74 @@
+#include "app/steam/online/StoreItemBatchLoader.h"
+
+#include "app/steam/online/SteamImageUrls.h"
+#include "app/steam/online/SteamStoreClient.h"
+#include "engine/async/Microtasks.h"
+#include "engine/async/SharedFuture.h"
+
+namespace kestrovin {
+
+StoreItemBatchLoader::StoreItemBatchLoader(std::shared_ptr<SteamStoreClient> store)
+    : m_store(std::move(store))
+{
+}
+
+QFuture<std::optional<StoreItem>> StoreItemBatchLoader::loadStoreItem(int appId)
+{
+    if (const auto answered = m_results.constFind(appId); answered != m_results.cend())
+        return readyFuture(std::optional<StoreItem>(*answered));
+    if (const auto pending = m_pending.constFind(appId); pending != m_pending.cend())
+        return *pending;
+    auto waiter = std::make_shared<QPromise<std::optional<StoreItem>>>();
+    waiter->start();
+    QFuture<std::optional<StoreItem>> future = waiter->future();
+    m_waiters.insert(appId, waiter);
+    m_waitingOrder.append(appId);
+    m_pending.insert(appId, future);
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        scheduleMicrotask([weak = weak_from_this()] {
+            if (const auto self = weak.lock())
+                self->flushStoreItemBatch();
+        });
+    }
+    return future;
+}
+
+QCoro::Task<> StoreItemBatchLoader::flushStoreItemBatch()
+{
+    const auto self = shared_from_this();
+    m_flushScheduled = false;
+    const QList<int> batch = std::exchange(m_waitingOrder, {});
+    for (const int appId : batch)
+        m_sent.insert(appId, m_waiters.take(appId));
+
+    for (qsizetype start = 0; start < batch.size(); start += batchSize) {
+        const QList<int> chunk = batch.mid(start, batchSize);
+        std::optional<QHash<int, StoreItem>> items;
+        try {
+            items = co_await m_store->fetchStoreItems(chunk);
+        } catch (...) {
+            // Logged by the store client; these apps answer absent and are asked again.
+        }
+        for (const int appId : chunk) {
+            if (!items) {
+                answer(appId, std::nullopt);
+                continue;
+            }
+            StoreItem item = items->value(appId, StoreItem{appId, {}, fallbackStoreHeaderUrl(appId), {}, {}});
+            m_results.insert(appId, item);
+            answer(appId, item);
+        }
+    }
+}
+
+void StoreItemBatchLoader::answer(int appId, const std::optional<StoreItem>& item)
+{
+    m_pending.remove(appId);
+    if (const Waiter waiter = m_sent.take(appId)) {
+        waiter->addResult(item);
+        waiter->finish();
+    }
+}
+
+} // namespace kestrovin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/steam/online/StoreItem.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+
+namespace kestrovin {
+
+class SteamStoreClient;
+
+// The per-app front of the store client. Apps asked during one turn of the event loop
+// are sent together, 50 per request, one request after another; answers are kept for
+// the run. An app that the store does not describe gets the fallback header image; the
+// apps of a failed request answer absent and are asked again next time.
+class StoreItemBatchLoader : public std::enable_shared_from_this<StoreItemBatchLoader> {
+public:
+    static constexpr int batchSize = 50;
+
+    // Made with std::make_shared.
+    explicit StoreItemBatchLoader(std::shared_ptr<SteamStoreClient> store);
+
+    // Never fails.
+    QFuture<std::optional<StoreItem>> loadStoreItem(int appId);
+
+private:
+    using Waiter = std::shared_ptr<QPromise<std::optional<StoreItem>>>;
+
+    QCoro::Task<> flushStoreItemBatch();
+    void answer(int appId, const std::optional<StoreItem>& item);
+
+    std::shared_ptr<SteamStoreClient> m_store;
+    QHash<int, StoreItem> m_results;
+    QHash<int, QFuture<std::optional<StoreItem>>> m_pending;
+    QHash<int, Waiter> m_waiters;
+    QList<int> m_waitingOrder; // the ids of m_waiters in the order they were asked
+    QHash<int, Waiter> m_sent;
+    bool m_flushScheduled = false;
+};
+
+} // namespace kestrovin
