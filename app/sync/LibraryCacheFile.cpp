@@ -4,14 +4,11 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/JsonFormatError.h"
 #include "app/core/JsonRead.h"
-#include "app/core/StorageError.h"
 #include "app/core/TracedError.h"
 #include "app/steam/local/BackgroundWorker.h"
 #include "app/sync/CacheEnvelope.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace kestrovin {
 
@@ -36,17 +33,8 @@ struct LibraryFileRead {
 
 LibraryFileRead readLibraryFile(const QString& path, const QString& steamId)
 {
-    // exists() follows links, so a dangling link is a missing file like any other.
-    if (!QFileInfo::exists(path))
-        return {};
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw StorageError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-        const std::optional<QJsonObject> envelope = decodeCacheEnvelope(bytes);
+        const std::optional<QJsonObject> envelope = readCacheEnvelopeFile(path);
         if (!envelope)
             return {};
         std::optional<QList<OwnedGame>> games = libraryOfEnvelope(*envelope, steamId);
