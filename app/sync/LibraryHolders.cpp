@@ -30,6 +30,8 @@ const AsyncProvider<LibraryListService> libraryListServiceProvider(makeLibraryLi
 const AsyncProvider<QList<OwnedGame>> libraryGamesProvider([](Ref ref) -> QCoro::Task<QList<OwnedGame>> {
     QFuture<LibraryListService> serviceFuture = ref.watchFuture(libraryListServiceProvider);
     const LibraryListService service = co_await serviceFuture;
+    if (!ref.isCurrent())
+        co_return QList<OwnedGame>(); // replaced meanwhile: this build is dropped, so no request
     LibraryGamesLoad load = co_await loadLibraryGames(service);
     if (load.cachedOwned && ref.isCurrent())
         refreshThenRebuild(ref, service, *load.cachedOwned);

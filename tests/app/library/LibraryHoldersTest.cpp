@@ -1,3 +1,4 @@
+#include "app/core/StorageError.h"
 #include "app/sync/LibraryHolders.h"
 #include "app/sync/SnapshotCacheProvider.h"
 #include "app/sync/SnapshotFile.h"
@@ -34,7 +35,12 @@ protected:
         spinUntil([this] { return web.answered() == web.calls(); });
     }
 
-    QCoro::Task<LocalSteamSnapshot> localSnapshot() { co_return LocalSteamSnapshot(local); }
+    QCoro::Task<LocalSteamSnapshot> localSnapshot()
+    {
+        if (localFailure)
+            std::rethrow_exception(localFailure);
+        co_return LocalSteamSnapshot(local);
+    }
     QCoro::Task<LibraryListService> makeService(Ref ref)
     {
         LibraryListService made{ref.watch(snapshotCacheProvider), web.fetch(), {}, ref.watch(steamIdProvider)};
@@ -63,6 +69,7 @@ protected:
         await(writeSnapshotFile(SnapshotCache::snapshotFile(directory, appId), snapshot));
     }
 
+    std::exception_ptr localFailure;
     Container container;
 };
 
@@ -148,6 +155,13 @@ TEST_F(LibraryHoldersTest, NothingToShowFailsTheLibrary)
     web.script(transportFailure());
     EXPECT_THROW(library(), HttpFailure);
     EXPECT_TRUE(container.read(libraryGamesProvider).hasError());
+}
+
+TEST_F(LibraryHoldersTest, UnreadableLocalInstallationFailsTheLibraryWithItsError)
+{
+    localFailure = std::make_exception_ptr(StorageError(QStringLiteral("no Steam folder")));
+    EXPECT_THROW(library(), StorageError);
+    EXPECT_EQ(web.calls(), 0);
 }
 
 TEST_F(LibraryHoldersTest, GameNamePrefersTheInstalledNameThenTheLibrarys)
