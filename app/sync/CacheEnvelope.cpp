@@ -2,7 +2,11 @@
 
 #include "app/core/JsonFormatError.h"
 #include "app/core/JsonRead.h"
+#include "app/core/StorageError.h"
 #include "app/sync/Gzip.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -43,6 +47,20 @@ std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes)
     if (!version.isDouble() || version.toDouble() != cacheEnvelopeVersion)
         return std::nullopt;
     return object;
+}
+
+std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path)
+{
+    // exists() follows links, so a dangling link is a missing file like any other.
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StorageError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    return decodeCacheEnvelope(bytes);
 }
 
 } // namespace kestrovin

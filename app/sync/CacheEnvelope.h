@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
 
 #include <optional>
 
@@ -21,5 +22,10 @@ QByteArray encodeCacheEnvelope(const OrderedJson& payload);
 // well-formed UTF-8, are not a JSON object, or carry another version. Never logs: an
 // old or damaged cache file is simply not there.
 std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes);
+
+// The opened envelope of a cache file, or none when the file is missing (a dangling
+// link too) or its envelope does not open. Throws StorageError when the file is there
+// but cannot be read. Safe on any thread.
+std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path);
 
 } // namespace kestrovin

@@ -1,12 +1,9 @@
 #include "app/sync/SnapshotFile.h"
 
 #include "app/core/AtomicFileWrite.h"
-#include "app/core/StorageError.h"
 #include "app/sync/CacheEnvelope.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFile>
-#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrovin {
@@ -18,17 +15,8 @@ QByteArray encodeSnapshotFile(const GameSnapshot& snapshot)
 
 SnapshotFileRead readSnapshotFile(const QString& path)
 {
-    // exists() follows links, so a dangling link is a missing file like any other.
-    if (!QFileInfo::exists(path))
-        return {};
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw StorageError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-        const std::optional<QJsonObject> object = decodeCacheEnvelope(bytes);
+        const std::optional<QJsonObject> object = readCacheEnvelopeFile(path);
         if (!object)
             return {};
         return {snapshotFromJson(*object), nullptr};
