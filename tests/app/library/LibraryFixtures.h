@@ -6,7 +6,7 @@
 #include "app/sync/LibraryListService.h"
 #include "app/sync/SnapshotCache.h"
 #include "engine/http/HttpFailure.h"
-#include "tests/app/core/FakeStandardDirs.h"
+#include "tests/support/FakeStandardDirs.h"
 #include "tests/app/sync/SnapshotFixtures.h"
 #include "tests/support/Await.h"
 
