@@ -1,11 +1,11 @@
 #include "app/sync/CommunityAchievementSource.h"
 
 #include "app/core/AppLog.h"
+#include "app/core/TracedError.h"
 #include "app/steam/online/SteamCommunityReader.h"
 #include "app/steam/online/SteamProfileNotPublic.h"
 #include "app/steam/online/SteamPublicApiClient.h"
 #include "app/sync/CatalogAchievement.h"
-#include "app/core/TracedError.h"
 #include "app/sync/SourceStateError.h"
 #include "engine/http/HttpFailure.h"
 

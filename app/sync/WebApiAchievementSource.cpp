@@ -1,12 +1,12 @@
 #include "app/sync/WebApiAchievementSource.h"
 
 #include "app/core/AppLog.h"
+#include "app/core/TracedError.h"
 #include "app/steam/online/SteamProfileNotPublic.h"
 #include "app/steam/online/SteamPublicApiClient.h"
 #include "app/steam/online/SteamStatsUnusable.h"
 #include "app/steam/online/SteamWebApiClient.h"
 #include "app/sync/CatalogAchievement.h"
-#include "app/core/TracedError.h"
 #include "app/sync/SourceStateError.h"
 
 #include <QHash>

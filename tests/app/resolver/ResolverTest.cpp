@@ -268,6 +268,15 @@ TEST(ResolverTest, RoadsThroughTheSources)
          steamId, SourceOutcome::served, {"ACH_A@1000", "ACH_B@2000", "ACH_C@3000"}, false, "none", 1,
          {"[resolver] 440 community → failed: community read for 440: CommunityBlocked → trying the keyed reserve",
           "[resolver] 440 served (3) +2 from the local overlay"}},
+        {"a served answer already holding every disk unlock is left as it is",
+         [&](FakeSteam& t) {
+             t.server.on("GET", catalogPath, FakeHttpAnswer::json(catalogOf({"ACH_A", "ACH_B"})));
+             t.server.on("GET", pagePath, FakeHttpAnswer::text(pageOf({{"ACH_A", true, 10}, {"ACH_B", true, {}}})));
+             t.writeLocalSchema({"ACH_A", "ACH_B"});
+             t.writeLocalUnlocks({{"1", "0", 999}, {"1", "1", 2000}});
+         },
+         steamId, SourceOutcome::served, {"ACH_A@10", "ACH_B@"}, false, "none", 0,
+         {"[resolver] 440 served (2) +0 from the local overlay"}},
         {"without a Steam id neither network source asks and the local files serve, all locked",
          [&](FakeSteam& t) {
              serveCatalog(t);
@@ -307,4 +316,101 @@ TEST(ResolverTest, RoadsThroughTheSources)
             EXPECT_EQ(t.resolverLines(), c.resolverLines);
         }
     }
+}
+
+TEST(ResolverTest, WithoutASteamIdTheWebApiSendsNothingAndStaysOpen)
+{
+    FakeSteam t;
+    t.server.on("GET", catalogPath, FakeHttpAnswer::json(catalogOf({"ACH_A"})));
+    const SourceAnswer answer = await(t.sourcesFor(QString()).webApi.fetch(appId));
+    EXPECT_EQ(answer, SourceAnswer::unavailable());
+    EXPECT_TRUE(t.server.requests().isEmpty());
+    EXPECT_TRUE(t.webApi->muteReason().isEmpty()) << "a request for nobody must not hold back the next account's reads";
+}
+
+TEST(ResolverTest, SourcesTurnFailuresIntoAnswersWithTheirLogLines)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeSteam&)> arrange;
+        bool community; // else the Web API source
+        SourceOutcome outcome;
+        QString error;
+        QStringList warnings;
+        QStringList errors;
+    };
+    const QList<Case> cases{
+        {"the catalog's transport fails",
+         [](FakeSteam& t) { t.server.on("GET", catalogPath, FakeHttpAnswer::withStatus(502)); }, true, SourceOutcome::failed,
+         "http",
+         {"[publicapi] getGameSchema(440) failed: GET /IPlayerService/GetGameAchievements/v1/: status 502",
+          "[community] 440 transport failure: GET /IPlayerService/GetGameAchievements/v1/: status 502"},
+         {}},
+        {"the catalog is not readable",
+         [](FakeSteam& t) { t.server.on("GET", catalogPath, FakeHttpAnswer::json(R"({"response":{"achievements":{}}})")); },
+         true, SourceOutcome::failed, "other: \"achievements\" is not a list", {},
+         {"[publicapi] getGameSchema(440) errored", "[community] 440 failed"}},
+        {"the Web API finds the stats unusable",
+         [](FakeSteam& t) {
+             t.server.on("GET", catalogPath, FakeHttpAnswer::json(catalogOf({"ACH_A"})));
+             t.server.on("GET", playerPath, FakeHttpAnswer::json(R"({"playerstats":{"success":false}})"));
+         },
+         false, SourceOutcome::failed,
+         "other: Steam returned no usable player stats (appId=440): success:false with no error text", {},
+         {"[webapi] getPlayerAchievements(440) errored", "[webapi] 440: unusable player stats"}},
+        {"the Web API finds the profile private",
+         [](FakeSteam& t) {
+             t.server.on("GET", catalogPath, FakeHttpAnswer::json(catalogOf({"ACH_A"})));
+             t.server.on("GET", playerPath,
+                         FakeHttpAnswer::json(R"({"playerstats":{"error":"Profile is not public","success":false}})", 403));
+         },
+         false, SourceOutcome::unavailable, "notPublic", {}, {}},
+        {"the Web API's catalog is unknown, without a line of its own",
+         [](FakeSteam& t) { t.server.on("GET", catalogPath, FakeHttpAnswer::json(R"({"response":{}})")); }, false,
+         SourceOutcome::failed, "state: catalog unknown for 440",
+         {"[publicapi] getGameAchievements(440): no catalog in \"english\""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSteam t;
+        c.arrange(t);
+        const AchievementSources sources = t.sourcesFor(steamId);
+        const SourceAnswer answer = await(c.community ? sources.community.fetch(appId) : sources.webApi.fetch(appId));
+        EXPECT_EQ(answer.outcome(), c.outcome);
+        EXPECT_TRUE(answer.achievements().isEmpty());
+        EXPECT_EQ(errorOf(answer), c.error);
+        EXPECT_EQ(t.log->messages(LogLevel::warning), c.warnings);
+        EXPECT_EQ(t.log->messages(LogLevel::error), c.errors);
+        for (const LogRecord& record : t.log->records()) {
+            if (record.level == LogLevel::error) {
+                EXPECT_TRUE(record.error) << "an error line carries its error: " << record.message.toStdString();
+            }
+        }
+    }
+}
+
+TEST(ResolverTest, SourcesBuildRecordsFromTheCatalogInItsOrder)
+{
+    FakeSteam t;
+    t.server.on("GET", catalogPath, FakeHttpAnswer::json(R"({"response":{"achievements":[
+        {"internal_name":"B","localized_name":"Bee","localized_desc":"Sting","hidden":true,"icon":"https://cdn/x/b.jpg"},
+        {"internal_name":"A","localized_name":"Ay","icon":"a.jpg"},
+        {"internal_name":"C","icon":""}]}})"));
+    t.server.on("GET", pagePath, FakeHttpAnswer::text(pageOf({{"a", true, 7}, {"C", false, {}}})));
+    const SourceAnswer answer = await(t.sourcesFor(steamId).community.fetch(appId));
+    ASSERT_EQ(answer.outcome(), SourceOutcome::served);
+    EXPECT_FALSE(answer.fromDisk());
+    EXPECT_EQ(answer.achievements(),
+              (QList<Achievement>{{"B", "Bee", QStringLiteral("Sting"), true, false, std::nullopt, QStringLiteral("b.jpg")},
+                                  {"A", "Ay", std::nullopt, false, true, 7, QStringLiteral("a.jpg")},
+                                  {"C", "C", std::nullopt, false, false, std::nullopt, std::nullopt}}));
+
+    t.writeLocalSchema({"ACH_A", "ach_b"});
+    t.writeLocalUnlocks({{"1", "0", 500}});
+    const SourceAnswer local = await(t.sourcesFor(steamId).local.fetch(appId));
+    EXPECT_TRUE(local.fromDisk());
+    EXPECT_EQ(local.achievements(),
+              (QList<Achievement>{{"ACH_A", "ACH_A on disk", std::nullopt, false, true, 500, QStringLiteral("ach_a.jpg")},
+                                  {"ach_b", "ach_b on disk", std::nullopt, false, false, std::nullopt, QStringLiteral("ach_b.jpg")}}));
+    EXPECT_TRUE(t.log->messages(LogLevel::debug).contains(QStringLiteral("[local] 440 served from disk (2, 1 unlocked)")));
 }
