@@ -1,18 +1,25 @@
 #include "app/core/AppLog.h"
+#include "app/steam/local/LocalSteamHolders.h"
+#include "app/steam/local/SteamInstallationHolders.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/online/ApiHttpClient.h"
 #include "app/steam/online/PrivateProfileMark.h"
+#include "app/steam/online/SteamClients.h"
 #include "app/steam/online/SteamCommunityPageClient.h"
 #include "app/steam/online/SteamCommunityReader.h"
+#include "app/steam/online/SteamCommunityReaderProvider.h"
 #include "app/steam/online/SteamProfileNotPublic.h"
 #include "app/steam/online/SteamPublicApiClient.h"
 #include "app/steam/online/SteamWebApiClient.h"
+#include "app/sync/AchievementSourceHolders.h"
 #include "app/sync/ResolveAchievements.h"
 #include "app/sync/SourceStateError.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpFailure.h"
+#include "engine/state/Container.h"
+#include "engine/state/Overrides.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/SteamFolderBuilder.h"
@@ -413,4 +420,34 @@ TEST(ResolverTest, SourcesBuildRecordsFromTheCatalogInItsOrder)
               (QList<Achievement>{{"ACH_A", "ACH_A on disk", std::nullopt, false, true, 500, QStringLiteral("ach_a.jpg")},
                                   {"ach_b", "ach_b on disk", std::nullopt, false, false, std::nullopt, QStringLiteral("ach_b.jpg")}}));
     EXPECT_TRUE(t.log->messages(LogLevel::debug).contains(QStringLiteral("[local] 440 served from disk (2, 1 unlocked)")));
+}
+
+TEST(ResolverTest, HoldersBundleTheCurrentAccountsSources)
+{
+    FakeSteam t;
+    auto installation = std::make_shared<SteamInstallationReader>();
+    SteamClients clients{t.webApi, t.publicApi, nullptr,
+                         std::make_shared<SteamCommunityPageClient>(std::make_unique<HttpClient>(t.server.baseUrl()))};
+    QString account = steamId;
+    Container container(Overrides()
+                            .add(steamInstallationProvider, ValueProvider<std::shared_ptr<SteamInstallationReader>>(
+                                                                [installation](Ref) { return installation; }))
+                            .add(steamIdProvider, ValueProvider<QString>([&account](Ref) { return account; }))
+                            .add(steamClientsProvider, ValueProvider<SteamClients>([clients](Ref) { return clients; })));
+
+    const AchievementSources sources = container.read(achievementSourcesProvider);
+    const std::shared_ptr<SteamCommunityReader> reader = container.read(steamCommunityReaderProvider);
+    EXPECT_EQ(sources.community,
+              CommunityAchievementSource(t.publicApi, reader, steamId, reader));
+    EXPECT_EQ(sources.webApi, WebApiAchievementSource(t.webApi, t.publicApi, steamId));
+    EXPECT_EQ(sources.steamUser, (LocalSteamUser{installation.get(), accountId}));
+    EXPECT_EQ(sources.local, (LocalAchievementSource{installation.get(), sources.steamUser}));
+
+    account = QString();
+    container.invalidate(steamIdProvider);
+    const AchievementSources rebuilt = container.read(achievementSourcesProvider);
+    EXPECT_TRUE(rebuilt.community.steamId.isEmpty());
+    EXPECT_TRUE(rebuilt.webApi.steamId.isEmpty());
+    EXPECT_EQ(rebuilt.steamUser.accountId, std::nullopt);
+    EXPECT_NE(rebuilt.community.reader, reader) << "the reader of the new account serves the new bundle";
 }
