@@ -149,10 +149,20 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
         if (std::holds_alternative<CommunityInvalid>(answer) || std::holds_alternative<CommunityNotFound>(answer)
             || std::holds_alternative<CommunityBlocked>(answer) || std::holds_alternative<CommunityUnusable>(answer))
             co_return GameCheckOutcome{};
+        // Answers worth another try after the usual back-off, with the stall they leave.
+        std::optional<ScanStall> retryAs;
+        QString retryNote;
         if (const auto* transient = std::get_if<CommunityTransient>(&answer)) {
+            retryAs = ScanStall::retryable;
+            retryNote = QStringLiteral("[scan] %1 retryable (%2)").arg(appId).arg(transient->reason);
+        } else if (const auto* tryLater = std::get_if<CommunityTryLater>(&answer)) {
+            retryAs = ScanStall::rateLimited;
+            retryNote = QStringLiteral("[scan] %1 was asked to try again later (%2)").arg(appId).arg(tryLater->message);
+        }
+        if (retryAs) {
             if (last)
-                co_return stallOutcome(ScanStall::retryable);
-            logDebug(QStringLiteral("[scan] %1 retryable (%2)").arg(appId).arg(transient->reason));
+                co_return stallOutcome(*retryAs);
+            logDebug(retryNote);
             co_await Clock::current().sleep(backoffBefore(attempt + 1));
             continue;
         }
@@ -167,13 +177,6 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
             } else {
                 co_await Clock::current().sleep(backoffBefore(attempt + 1));
             }
-            continue;
-        }
-        if (const auto* tryLater = std::get_if<CommunityTryLater>(&answer)) {
-            if (last)
-                co_return stallOutcome(ScanStall::rateLimited);
-            logDebug(QStringLiteral("[scan] %1 was asked to try again later (%2)").arg(appId).arg(tryLater->message));
-            co_await Clock::current().sleep(backoffBefore(attempt + 1));
             continue;
         }
         if (std::holds_alternative<CommunityHtmlPage>(answer)) {

@@ -178,6 +178,14 @@ public:
         return events;
     }
 
+    // A fresh script of Community answers, forgetting earlier reads.
+    void script(QHash<int, std::deque<CommunityAnswer>> answers, std::deque<CommunityAnswer> probe = {})
+    {
+        community->calls.clear();
+        community->answers = std::move(answers);
+        community->probeAnswers = std::move(probe);
+    }
+
     qint64 nowSec() const { return clock.nowMs() / 1000; }
 
     // A stored snapshot of `names` (all unlocked when `complete`), last written `age`

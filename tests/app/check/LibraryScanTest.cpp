@@ -61,9 +61,7 @@ TEST_F(LibraryScanTest, EveryWayARunEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        community->calls.clear();
-        community->answers = c.answers;
-        community->probeAnswers = c.probe;
+        script(c.answers, c.probe);
         const QList<LibraryScanProgress> events = run(makeScan(c.steamId), c.library);
         ASSERT_FALSE(events.isEmpty());
         EXPECT_EQ(events.back(), c.last);
@@ -137,8 +135,7 @@ TEST_F(LibraryScanTest, RetriesWaitTwoThenFourSecondsOrAsLongAsTheServerAsks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        community->calls.clear();
-        community->answers = {{1, c.answers}};
+        script({{1, c.answers}});
         LogCapture log;
         const QList<LibraryScanProgress> events = run(makeScan(), {1});
         EXPECT_EQ(events.back(), ended(1, 1, 0, 1, LibraryScanStop::completed));
@@ -217,9 +214,7 @@ TEST_F(LibraryScanTest, StopEndsTheRunAsCancelledWithTheCountsReached)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        community->calls.clear();
-        community->answers = c.answers;
-        community->probeAnswers = c.probe;
+        script(c.answers, c.probe);
         std::shared_ptr<LibraryScan> scan = makeScan();
         TimerHandle later;
         std::function<void(const FakeCommunity::Call&)> stopAt = [&, scan](const FakeCommunity::Call&) {
