@@ -234,3 +234,23 @@ TEST_F(LibraryScanTest, StopEndsTheRunAsCancelledWithTheCountsReached)
         EXPECT_EQ(community->calls.back().atMs - community->calls.front().atMs, c.lastReadMs);
     }
 }
+
+TEST_F(LibraryScanTest, PacerGivesCallersArrivingTogetherOneSecondEachAndAnIdlePacerNoWait)
+{
+    ScanPacer pacer;
+    const qint64 start = clock.monotonicMs();
+    QList<qint64> turns;
+    auto take = [&]() -> QCoro::Task<> {
+        co_await pacer.waitForTurn();
+        turns.append(clock.monotonicMs() - start);
+    };
+    QCoro::Task<> first = take();
+    QCoro::Task<> second = take();
+    QCoro::Task<> third = take();
+    drive([&] { return turns.size() == 3; });
+    EXPECT_EQ(turns, (QList<qint64>{0, 1000, 2000}));
+
+    clock.advance(std::chrono::seconds(5));
+    QCoro::Task<> idle = take();
+    EXPECT_EQ(turns.back(), 7000) << "no wait after a quiet spell";
+}
