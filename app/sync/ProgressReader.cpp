@@ -3,6 +3,7 @@
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
 #include "app/sync/GuardedCacheWrite.h"
+#include "app/sync/PlayerStatsRecords.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/http/HttpFailure.h"
 
@@ -55,19 +56,8 @@ QCoro::Task<std::optional<QFuture<void>>> writeUnlessChanged(std::shared_ptr<Sna
         logDebug(QStringLiteral("[grid] %1 changed under the read — dropping a stale answer").arg(appId));
         co_return std::nullopt;
     }
-    QSet<QString> names;
-    QList<Achievement> achievements;
-    achievements.reserve(stats.size());
-    for (const PlayerAchievement& entry : stats) {
-        names.insert(entry.apiName);
-        Achievement achievement;
-        achievement.apiName = entry.apiName;
-        achievement.displayName = entry.apiName;
-        achievement.unlocked = entry.achieved;
-        achievement.unlockTime = entry.unlockTime;
-        achievements.append(achievement);
-    }
-    QFuture<void> write = shareTask(cache->updateSnapshot(appId, names, name, steamId, achievements, nowSeconds()));
+    QFuture<void> write = shareTask(cache->updateSnapshot(appId, apiNamesOf(stats), name, steamId,
+                                                               achievementsFromPlayerStats(stats), nowSeconds()));
     co_return write;
 }
 
