@@ -7,6 +7,7 @@
 #include "app/steam/online/SteamClients.h"
 #include "app/steam/online/SteamCommunityReaderProvider.h"
 #include "app/sync/BackfillService.h"
+#include "app/sync/SourceAnswer.h"
 #include "app/sync/LibraryHolders.h"
 #include "app/sync/ProgressHolders.h"
 #include "app/sync/SnapshotCacheProvider.h"
@@ -15,43 +16,15 @@
 
 namespace kestrovin {
 
-namespace {
-
-std::optional<QString> iconNameOf(const std::optional<QString>& icon)
-{
-    if (!icon || icon->isEmpty())
-        return std::nullopt;
-    return icon->mid(icon->lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
-
 QCoro::Task<std::optional<QList<Achievement>>> readLocalAchievements(LocalAchievementSource source, int appId)
 {
-    const std::optional<QList<SchemaAchievement>> schema
-        = source.installation ? source.installation->readLocalSchema(appId) : std::nullopt;
-    if (!schema || schema->isEmpty()) {
-        logDebug(QStringLiteral("[local] %1: no cached schema on disk → unavailable").arg(appId));
+    // The resolver's local source, with its own log lines; anything but a served answer
+    // means there is no local catalog for the game.
+    auto fetch = source.fetch(appId);
+    const SourceAnswer answer = co_await std::move(fetch);
+    if (!answer.isServed())
         co_return std::nullopt;
-    }
-    const QHash<QString, qint64> times = source.user.readLocalUnlockTimes(appId);
-    logDebug(QStringLiteral("[local] %1 served from disk (%2, %3 unlocked)").arg(appId).arg(schema->size()).arg(times.size()));
-    QList<Achievement> achievements;
-    achievements.reserve(schema->size());
-    for (const SchemaAchievement& entry : *schema) {
-        Achievement achievement;
-        achievement.apiName = entry.apiName;
-        achievement.displayName = entry.displayName;
-        achievement.description = entry.description;
-        achievement.hidden = entry.hidden;
-        achievement.iconName = iconNameOf(entry.icon);
-        const auto time = times.constFind(entry.apiName);
-        achievement.unlocked = time != times.cend();
-        if (achievement.unlocked)
-            achievement.unlockTime = *time;
-        achievements.append(achievement);
-    }
-    co_return achievements;
+    co_return QList<Achievement>(answer.achievements());
 }
 
 const AsyncProvider<int> backfillProvider([](Ref ref) -> QCoro::Task<int> {

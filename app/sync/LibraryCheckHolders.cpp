@@ -5,6 +5,7 @@
 #include "app/steam/online/SteamClients.h"
 #include "app/steam/online/SteamCommunityReaderProvider.h"
 #include "app/sync/LibraryHolders.h"
+#include "app/sync/ProgressHolders.h"
 #include "app/sync/SnapshotCacheProvider.h"
 #include "engine/state/Container.h"
 
@@ -31,7 +32,8 @@ const ValueProvider<LibraryScanFactory> libraryScanFactoryProvider([](Ref ref) -
 const NotifierProvider<LibraryCheckController> libraryCheckProvider;
 
 const ValueProvider<ChangedGameRefresh> changedGameRefreshProvider([](Ref) -> ChangedGameRefresh {
-    return [](const Ref&, int) {};
+    // A game the scan wrote shows its new count on its next read.
+    return [](const Ref& ref, int appId) { ref.invalidate(cachedProgressProvider(appId)); };
 });
 
 void refreshAfterScan(const Ref& ref, const SnapshotCache& cache, const QSet<int>& changedAppIds)
