@@ -7,7 +7,9 @@
 #include "app/steam/online/SteamCommunityReader.h"
 #include "app/steam/online/SteamCommunityReaderProvider.h"
 #include "app/steam/online/SteamProfileNotPublic.h"
+#include "app/sync/AchievementSourceHolders.h"
 #include "app/sync/LibraryHolders.h"
+#include "app/sync/SourceAnswer.h"
 #include "app/sync/SnapshotCacheProvider.h"
 
 #include <QCoro/QCoroFuture>
@@ -18,40 +20,6 @@
 namespace kestrovin {
 
 namespace {
-
-CommunityStatsAnswer notServed(std::exception_ptr error)
-{
-    CommunityStatsAnswer answer;
-    answer.error = std::move(error);
-    return answer;
-}
-
-QCoro::Task<CommunityStatsAnswer> readCommunityPage(std::shared_ptr<SteamCommunityReader> reader, QString steamId,
-                                                    int appId)
-{
-    if (steamId.isEmpty())
-        co_return CommunityStatsAnswer();
-    if (reader->isAccountMarkedPrivate())
-        co_return notServed(std::make_exception_ptr(SteamProfileNotPublic(appId)));
-    const CommunityAnswer page = co_await reader->readCommunityStats(steamId, appId, std::nullopt, false);
-    if (const auto* list = std::get_if<CommunityPublicList>(&page)) {
-        CommunityStatsAnswer answer;
-        answer.served = true;
-        for (const CommunityAchievement& entry : list->achievements) {
-            Achievement achievement;
-            achievement.apiName = entry.apiName;
-            achievement.displayName = entry.apiName;
-            achievement.unlocked = entry.closed;
-            achievement.unlockTime = entry.closed ? entry.unlockTimestamp : std::nullopt;
-            answer.achievements.append(achievement);
-        }
-        co_return answer;
-    }
-    if (std::holds_alternative<CommunityPrivate>(page))
-        co_return notServed(std::make_exception_ptr(SteamProfileNotPublic(appId)));
-    co_return notServed(std::make_exception_ptr(std::runtime_error(
-        QStringLiteral("community read for %1: %2").arg(appId).arg(describeCommunityAnswer(page)).toStdString())));
-}
 
 // Beside the build that showed stale progress: a refresh that wrote a different
 // progress rebuilds that build (when it is still the current one) from the cache.
@@ -66,10 +34,17 @@ QCoro::Task<> refreshThenRebuild(Ref ref, ProgressReader reader, int appId, Game
 
 } // namespace
 
-CommunityStatsFetch communityStatsFetch(std::shared_ptr<SteamCommunityReader> reader, QString steamId)
+CommunityStatsFetch communityStatsFetch(CommunityAchievementSource source)
 {
-    return [reader = std::move(reader), steamId = std::move(steamId)](int appId) {
-        return readCommunityPage(reader, steamId, appId);
+    // The resolver's Community source answers for the queue too.
+    return [source = std::move(source)](int appId) -> QCoro::Task<CommunityStatsAnswer> {
+        auto fetch = source.fetch(appId);
+        const SourceAnswer answer = co_await std::move(fetch);
+        CommunityStatsAnswer stats;
+        stats.served = answer.isServed();
+        stats.achievements = answer.achievements();
+        stats.error = answer.error();
+        co_return stats;
     };
 }
 
@@ -78,13 +53,13 @@ const ValueProvider<Clock::Duration> statsRequestSpacingProvider([](Ref) { retur
 const ValueProvider<std::shared_ptr<PlayerStatsQueue>> playerStatsQueueProvider([](Ref ref) {
     const Clock::Duration spacing = ref.watch(statsRequestSpacingProvider);
     const std::shared_ptr<SteamWebApiClient> webApi = ref.watch(steamWebApiClientProvider);
-    const std::shared_ptr<SteamCommunityReader> community = ref.watch(steamCommunityReaderProvider);
+    CommunityAchievementSource community = ref.watch(communitySourceProvider);
     const QString steamId = ref.watch(steamIdProvider);
     PlayerStatsQueue::WebApiRead webApiRead = [webApi](QString account, int appId, bool scan) {
         return scan ? webApi->getPlayerAchievementsForScan(std::move(account), appId)
                     : webApi->getPlayerAchievements(std::move(account), appId);
     };
-    return std::make_shared<PlayerStatsQueue>(spacing, std::move(webApiRead), communityStatsFetch(community, steamId),
+    return std::make_shared<PlayerStatsQueue>(spacing, std::move(webApiRead), communityStatsFetch(std::move(community)),
                                               steamId);
 });
 

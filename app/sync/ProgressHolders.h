@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sync/CommunityAchievementSource.h"
 #include "app/sync/CommunityStatsAnswer.h"
 #include "app/sync/GameProgress.h"
 #include "app/sync/PlayerStatsQueue.h"
@@ -16,7 +17,6 @@
 
 namespace kestrovin {
 
-class SteamCommunityReader;
 
 // The least time between the starts of two player-stats reads: 1 s.
 extern const ValueProvider<Clock::Duration> statsRequestSpacingProvider;
@@ -30,8 +30,8 @@ extern const AsyncFamily<GameProgress> gameProgressProvider;
 // Per app id: the progress known without any request; none when nothing is known.
 extern const AsyncFamily<std::optional<GameProgress>> cachedProgressProvider;
 
-// The account's Community stats page as the queue's first source: the page's own list
-// when it is public, SteamProfileNotPublic while the profile is private, else a failure.
-CommunityStatsFetch communityStatsFetch(std::shared_ptr<SteamCommunityReader> reader, QString steamId);
+// The account's Community source as the queue's first source: its list when served,
+// else the error that explains why not (SteamProfileNotPublic for a private profile).
+CommunityStatsFetch communityStatsFetch(CommunityAchievementSource source);
 
 } // namespace kestrovin
