@@ -142,9 +142,18 @@ namespace {
 void writeString(QByteArray& out, const QString& text)
 {
     static constexpr char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
     out += '"';
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
+    // Plain bytes are copied in runs; only quotes, backslashes and control characters
+    // are escaped.
+    for (const char* p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -168,15 +177,12 @@ void writeString(QByteArray& out, const QString& text)
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xf];
-            } else {
-                out += byte;
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
