@@ -10,9 +10,9 @@ namespace kestrovin {
 class Container;
 class ElementBase;
 
-// What every holder kind shares: the key that names it in a container and the spec
+// What every holder kind shares: the key that names it in a container and the recipe
 // (its build function, or its notifier factory) its elements are made from.
-// Derived::Element is constructed from (container, key, spec).
+// Derived::Element is constructed from (container, key, recipe).
 template<typename Derived, typename Spec>
 class Declaration {
 public:
