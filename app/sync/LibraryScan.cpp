@@ -2,16 +2,20 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/StackTrace.h"
+#include "app/steam/local/BackgroundWorker.h"
 #include "app/sync/GuardedCacheWrite.h"
+#include "app/sync/SnapshotFile.h"
 #include "app/sync/SnapshotScan.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/http/HttpFailure.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QHash>
 #include <QPromise>
 
 #include <algorithm>
+#include <exception>
 
 namespace kestrovin {
 
@@ -55,6 +59,38 @@ GameCheckOutcome goodOutcome(bool newPlatinum = false, bool changed = false)
     return outcome;
 }
 
+// What the plan needs of one game's stored snapshot.
+struct PlanEntry {
+    int appId = 0;
+    bool stored = false;
+    // Stored without this account's completion and not updated since `stalerThan`.
+    bool staleUnverified = false;
+    qint64 updatedAt = 0;
+    // The file is there but could not be read or did not make a snapshot.
+    std::exception_ptr failure;
+};
+
+// Reads the snapshot of each game, in order; runs on a worker thread.
+QList<PlanEntry> readPlanEntries(const QString& directory, const QList<int>& appIds, const SnapshotPredicate& verified,
+                                 qint64 stalerThan)
+{
+    QList<PlanEntry> entries;
+    entries.reserve(appIds.size());
+    for (const int appId : appIds) {
+        SnapshotFileRead read = readSnapshotFile(SnapshotCache::snapshotFile(directory, appId));
+        PlanEntry entry;
+        entry.appId = appId;
+        entry.failure = std::move(read.failure);
+        if (read.snapshot) {
+            entry.stored = true;
+            entry.updatedAt = read.snapshot->updatedAt;
+            entry.staleUnverified = !verified(*read.snapshot) && read.snapshot->updatedAt <= stalerThan;
+        }
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+
 LibraryScanProgress scanEvent(int done, int total, int newPlatinums, int checkedOk, std::optional<int> changedAppId,
                               std::optional<LibraryScanStop> stop)
 {
@@ -66,17 +102,32 @@ LibraryScanProgress scanEvent(int done, int total, int newPlatinums, int checked
 QCoro::Task<QList<int>> LibraryScan::planScan(QList<int> appIds)
 {
     const qint64 now = nowSeconds();
-    const auto verified = isVerifiedFor(steamId);
+    const std::optional<int> running = runningAppId;
+    SnapshotPredicate verified = isVerifiedFor(steamId);
+    appIds.removeIf([&](int appId) { return running == appId; });
+    if (appIds.isEmpty())
+        co_return QList<int>();
+    const std::shared_ptr<SnapshotCache> snapshots = cache;
+    const QString directory = co_await snapshots->cacheDirectory();
+    // Every file is read in one background job: a job per game spends far longer
+    // hopping between threads than decoding.
+    QCoro::Task<QList<PlanEntry>> reading = runInBackgroundWorker(
+        [directory, appIds, verified = std::move(verified), stalerThan = now - freshness]() {
+            return readPlanEntries(directory, appIds, verified, stalerThan);
+        });
+    const QList<PlanEntry> entries = co_await std::move(reading);
+
     QList<int> neverStored;
     QList<std::pair<int, qint64>> stale;
-    for (const int appId : appIds) {
-        if (runningAppId == appId)
-            continue;
-        const std::optional<GameSnapshot> stored = co_await cache->readSnapshot(appId);
-        if (!stored)
-            neverStored.append(appId);
-        else if (!verified(*stored) && stored->updatedAt <= now - freshness)
-            stale.append({appId, stored->updatedAt});
+    for (const PlanEntry& entry : entries) {
+        if (entry.failure) {
+            const QString file = QFileInfo(SnapshotCache::snapshotFile(directory, entry.appId)).fileName();
+            logWarning(QStringLiteral("[cache] read(%1) failed → miss").arg(file), entry.failure);
+        }
+        if (!entry.stored)
+            neverStored.append(entry.appId);
+        else if (entry.staleUnverified)
+            stale.append({entry.appId, entry.updatedAt});
     }
     std::stable_sort(stale.begin(), stale.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [appId, updatedAt] : stale)

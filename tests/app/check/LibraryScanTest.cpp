@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 using namespace kestrovin;
 using namespace kestrovin::test;
 using namespace std::chrono_literals;
@@ -114,6 +117,30 @@ TEST_F(LibraryScanTest, PlanPutsNeverStoredGamesFirstThenTheStalestWithoutThisAc
     store(8, 3600, X, false); // exactly an hour old
     const QList<int> plan = await(makeScan()->planScan({1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(plan, (QList<int>{1, 9, 3, 2, 6, 8}));
+}
+
+TEST_F(LibraryScanTest, PlanCountsFilesThatDoNotMakeASnapshotAsNeverStoredAndLogsOnlyUnreadableOnes)
+{
+    runningAppId = 5;
+    store(1, 7200, X, false);
+    const QString directory = await(cache->cacheDirectory());
+    const auto pathOf = [&](int appId) { return SnapshotCache::snapshotFile(directory, appId); };
+    // A folder where a file should be exists but cannot be read: logged, then a miss.
+    ASSERT_TRUE(QDir().mkpath(pathOf(2)));
+    ASSERT_TRUE(QDir().mkpath(pathOf(4)));
+    // Bytes that are no cache file at all: a silent miss.
+    QFile damaged(pathOf(3));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a snapshot");
+    damaged.close();
+    // The running game's file is never read, so its folder goes unmentioned.
+    ASSERT_TRUE(QDir().mkpath(pathOf(5)));
+
+    LogCapture log;
+    const QList<int> plan = await(makeScan()->planScan({4, 1, 2, 3, 5, 6}));
+    EXPECT_EQ(plan, (QList<int>{4, 2, 3, 6, 1}));
+    EXPECT_EQ(log.sink->messages(LogLevel::warning),
+              (QStringList{QStringLiteral("[cache] read(4.acp) failed → miss"), QStringLiteral("[cache] read(2.acp) failed → miss")}));
 }
 
 TEST_F(LibraryScanTest, RetriesWaitTwoThenFourSecondsOrAsLongAsTheServerAsks)
