@@ -89,8 +89,11 @@ QCoro::Task<RealName> realGameName(int appId, QList<InstalledGame> installedGame
         if (game.appId == appId && !game.name.isEmpty())
             co_return RealName(game.name);
     }
-    co_await awaitSettled(ownedGames);
     QList<OwnedGame> owned;
+    // An ended future is read at once: awaiting one that ended without a list (never
+    // started, cancelled) would ask it for a result it does not have.
+    if (!ownedGames.isFinished())
+        co_await awaitSettled(ownedGames);
     try {
         ownedGames.waitForFinished(); // rethrows the list's failure; it has ended already
         if (ownedGames.resultCount() > 0)
