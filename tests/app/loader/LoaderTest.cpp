@@ -410,3 +410,73 @@ TEST(StepTimingsTest, FormatListsPairsInFinishOrderInWholeMilliseconds)
     timings.append(QStringLiteral("resolve"), 1234ms);
     EXPECT_EQ(formatStepTimings(timings), QStringLiteral("name=0ms resolve=1234ms"));
 }
+
+namespace {
+
+// The holder in a container of its own: scripted reads, a real cache, game 620
+// installed and running.
+class GameAchievementsHolderTest : public LoaderTest {
+protected:
+    int progressBuilds = 0;
+    Container container{
+        Overrides()
+            .add(gameDataLoaderProvider, ValueProvider<GameDataLoader>([this](Ref) { return reads.loader(cache); }))
+            .add(snapshotCacheProvider, ValueProvider<std::shared_ptr<SnapshotCache>>([this](Ref) { return cache; }))
+            .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+                     LocalSteamSnapshot local;
+                     local.installedGames = installed;
+                     co_return local;
+                 }))
+            .add(libraryGamesProvider,
+                 AsyncProvider<QList<OwnedGame>>([](Ref) -> QCoro::Task<QList<OwnedGame>> { co_return {}; }))
+            .add(runningAppIdProvider, StreamProvider<std::optional<int>>(
+                                           StreamEmits::changesOnly,
+                                           [](Ref, StreamSink<std::optional<int>> sink) { sink.add(appId); }))
+            .addFamily(gameProgressProvider, AsyncFamily<GameProgress>([this](Ref, int) -> QCoro::Task<GameProgress> {
+                           ++progressBuilds;
+                           co_return GameProgress{};
+                       }))};
+
+    // The holder's first settled state.
+    AsyncValue<GameAchievementsView> settled()
+    {
+        std::optional<AsyncValue<GameAchievementsView>> last;
+        Subscription listening = container.listen(
+            gameAchievementsProvider(appId),
+            [&](const AsyncValue<GameAchievementsView>& value) {
+                if (!value.isLoading())
+                    last = value;
+            },
+            true);
+        EXPECT_TRUE(spinUntil([&] { return last.has_value(); }));
+        return last.value_or(AsyncValue<GameAchievementsView>::loading());
+    }
+};
+
+} // namespace
+
+TEST_F(GameAchievementsHolderTest, ServedLoadPublishesTheViewAndRefreshesTheGamesProgress)
+{
+    Subscription progress = container.listen(gameProgressProvider(appId), [](const AsyncValue<GameProgress>&) {});
+    ASSERT_TRUE(spinUntil([&] { return progressBuilds == 1; }));
+
+    const AsyncValue<GameAchievementsView> value = settled();
+    ASSERT_TRUE(value.hasValue());
+    EXPECT_EQ(value.value().gameName, QStringLiteral("Portal 2"));
+    EXPECT_EQ(value.value().rows.size(), 2);
+    EXPECT_TRUE(spinUntil([&] { return progressBuilds == 2; }));
+    EXPECT_TRUE(log->messages(LogLevel::debug).contains(QStringLiteral("[roadmap] loading 620 (running=true)")));
+}
+
+TEST_F(GameAchievementsHolderTest, NoListAnywhereBecomesTheHoldersErrorAndLeavesProgressAlone)
+{
+    Subscription progress = container.listen(gameProgressProvider(appId), [](const AsyncValue<GameProgress>&) {});
+    ASSERT_TRUE(spinUntil([&] { return progressBuilds == 1; }));
+    reads.answer = SourceAnswer::unavailable(std::make_exception_ptr(SteamProfileNotPublic(appId)));
+
+    const AsyncValue<GameAchievementsView> value = settled();
+    ASSERT_TRUE(value.hasError());
+    EXPECT_THROW(std::rethrow_exception(value.error()), SteamProfileNotPublic);
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(progressBuilds, 1);
+}
