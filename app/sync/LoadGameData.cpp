@@ -44,43 +44,23 @@ bool isOutsideFailure(const std::exception_ptr& error)
     }
 }
 
-QCoro::Task<Content> contentStep(GameDataLoader::LoadContent load, int appId)
+// An optional read: its failure is logged as "<what> unavailable" and gives `fallback`.
+template<typename T, typename Read>
+QCoro::Task<T> optionalStep(Read read, int appId, const char* what, T fallback)
 {
     std::exception_ptr failure;
     try {
-        auto read = load(appId);
-        co_return co_await std::move(read);
+        auto reading = read(appId);
+        co_return co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
-    logWarning(roadmapText("content unavailable for %1: %2").arg(appId).arg(describeError(failure)), failure);
-    co_return std::nullopt;
-}
-
-QCoro::Task<Rarity> rarityStep(GameDataLoader::LoadRarity load, int appId)
-{
-    std::exception_ptr failure;
-    try {
-        auto read = load(appId);
-        co_return co_await std::move(read);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logWarning(roadmapText("rarity unavailable for %1: %2").arg(appId).arg(describeError(failure)), failure);
-    co_return Rarity();
-}
-
-QCoro::Task<Catalog> catalogStep(GameDataLoader::LoadCatalog load, int appId)
-{
-    std::exception_ptr failure;
-    try {
-        auto read = load(appId);
-        co_return co_await std::move(read);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    logWarning(roadmapText("catalog unavailable for %1: %2").arg(appId).arg(describeError(failure)), failure);
-    co_return std::nullopt;
+    logWarning(QStringLiteral("[roadmap] %1 unavailable for %2: %3")
+                   .arg(QString::fromUtf8(what))
+                   .arg(appId)
+                   .arg(describeError(failure)),
+               failure);
+    co_return fallback;
 }
 
 QCoro::Task<RealName> realGameName(int appId, QList<InstalledGame> installedGames, QFuture<QList<OwnedGame>> ownedGames)
@@ -264,9 +244,12 @@ QCoro::Task<GameDataLoadResult> loadGameData(GameDataLoader loader, int appId, Q
     // All five start now; each runs to its end even when its value is no longer wanted.
     LoadSteps steps;
     steps.resolve = shareTask(runTimedStep(loader.resolve(appId), QStringLiteral("resolve"), timings));
-    steps.content = shareTask(runTimedStep(contentStep(loader.loadContent, appId), QStringLiteral("content"), timings));
-    steps.rarity = shareTask(runTimedStep(rarityStep(loader.loadRarity, appId), QStringLiteral("rarity"), timings));
-    steps.catalog = shareTask(runTimedStep(catalogStep(loader.loadCatalog, appId), QStringLiteral("catalog"), timings));
+    steps.content = shareTask(
+        runTimedStep(optionalStep(loader.loadContent, appId, "content", Content()), QStringLiteral("content"), timings));
+    steps.rarity = shareTask(
+        runTimedStep(optionalStep(loader.loadRarity, appId, "rarity", Rarity()), QStringLiteral("rarity"), timings));
+    steps.catalog = shareTask(
+        runTimedStep(optionalStep(loader.loadCatalog, appId, "catalog", Catalog()), QStringLiteral("catalog"), timings));
     steps.name = shareTask(runTimedStep(realGameName(appId, std::move(installedGames), std::move(ownedGames)),
                                         QStringLiteral("name"), timings));
 

@@ -74,6 +74,18 @@ GameAchievementCatalog catalogOf(const QStringList& names)
     return catalog;
 }
 
+template<typename E>
+bool thrownAs(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 HttpFailure transportFailure()
 {
     return HttpFailure(HttpFailureKind::connectionError, HttpRequest::get(QStringLiteral("/owned")), std::nullopt,
@@ -287,25 +299,9 @@ TEST_F(LoaderTest, NoSourceAndNoSnapshotPassesOnlyOutsideFailuresToThePage)
     const std::vector<Case> cases{
         {"private profile", std::make_exception_ptr(SteamProfileNotPublic(appId)),
          QString::fromUtf8(SteamProfileNotPublic(appId).what()),
-         [](std::exception_ptr thrown) {
-             try {
-                 std::rethrow_exception(thrown);
-             } catch (const SteamProfileNotPublic&) {
-                 return true;
-             } catch (...) {
-                 return false;
-             }
-         }},
+         thrownAs<SteamProfileNotPublic>},
         {"transport error", std::make_exception_ptr(transportFailure()), QString::fromUtf8(transportFailure().what()),
-         [](std::exception_ptr thrown) {
-             try {
-                 std::rethrow_exception(thrown);
-             } catch (const HttpFailure&) {
-                 return true;
-             } catch (...) {
-                 return false;
-             }
-         }},
+         thrownAs<HttpFailure>},
         {"catalog unknown", std::make_exception_ptr(SourceStateError(QStringLiteral("catalog unknown for 620"))),
          QStringLiteral("catalog unknown for 620"), stateError},
         {"no error at all", nullptr, QStringLiteral("StateError"), stateError},
