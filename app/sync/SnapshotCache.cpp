@@ -66,6 +66,9 @@ QCoro::Task<> replaceInTurn(QPointer<SnapshotCache> cache, GameSnapshot snapshot
     // stored owner's, and so does that owner's completion.
     if (!ownerKnown && stored)
         snapshot.ownerSteamId = stored->ownerSteamId;
+    // A replacement that knows no name (the app id stood in for it) keeps the stored one.
+    if (snapshot.gameName.isEmpty() && stored)
+        snapshot.gameName = stored->gameName;
     const bool sameOwner = stored && snapshot.ownerSteamId && !snapshot.ownerSteamId->isEmpty()
         && stored->ownerSteamId == snapshot.ownerSteamId;
     const std::optional<CompletionProof> kept = sameOwner ? stored->completion : std::nullopt;

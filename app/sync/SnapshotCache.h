@@ -52,7 +52,7 @@ public:
     QCoro::Task<> updateSnapshot(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
                                  QList<Achievement> achievements, qint64 updatedAt, SnapshotUpdateOptions options = {});
     // Writes the snapshot whole in its game's turn; only a completion of the same
-    // account may carry over. Throws the write's failure.
+    // account may carry over, and an empty name keeps the stored one. Throws the write's failure.
     QCoro::Task<> replaceSnapshot(GameSnapshot snapshot, ReferenceNames referenceNames);
 
     // Runs `action` (called with no arguments, answering a QCoro::Task) after every
