@@ -45,12 +45,3 @@ void sequentialSmallGets(benchmark::State& state)
 } // namespace
 
 BENCHMARK(sequentialSmallGets)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

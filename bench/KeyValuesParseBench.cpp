@@ -274,12 +274,3 @@ void BM_BuildLocalSnapshot1000Games(benchmark::State& state)
 BENCHMARK(BM_BuildLocalSnapshot1000Games)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

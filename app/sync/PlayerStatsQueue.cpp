@@ -15,19 +15,6 @@ namespace kestrovin {
 
 namespace {
 
-bool isProfileNotPublic(const std::exception_ptr& error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SteamProfileNotPublic&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QList<PlayerAchievement> playerAchievementsOf(const QList<Achievement>& achievements)
 {
     QList<PlayerAchievement> stats;

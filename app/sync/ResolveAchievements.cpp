@@ -7,19 +7,6 @@ namespace kestrovin {
 
 namespace {
 
-bool isProfileNotPublic(const std::exception_ptr& error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SteamProfileNotPublic&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // "<outcome>" or "<outcome>: <error text>".
 QString outcomeWithDetail(const SourceAnswer& answer)
 {

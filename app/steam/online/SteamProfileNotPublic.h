@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace kestrovin {
@@ -22,5 +23,19 @@ public:
 private:
     int m_appId;
 };
+
+// Whether a source's error says the profile is not public (the Web API is then skipped).
+inline bool isProfileNotPublic(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SteamProfileNotPublic&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace kestrovin
