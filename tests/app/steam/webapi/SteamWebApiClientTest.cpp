@@ -364,6 +364,15 @@ TEST_F(SteamWebApiClientTest, OwnedGamesReadTheAnswerAndSetTheMuteOnFailure)
     EXPECT_EQ(requests[0].queryValue(QStringLiteral("include_appinfo")), QStringLiteral("1"));
     EXPECT_EQ(requests[0].queryValue(QStringLiteral("format")), QStringLiteral("json"));
 
+    // An answer without the app details (as Steam sends when they are not asked for) still
+    // gives every game, with an empty name.
+    server.once("GET", ownedGamesPath,
+                FakeHttpAnswer::json(realWebApiAnswer(QStringLiteral("IPlayerService_GetOwnedGames_v0001_200.json"))));
+    const QList<OwnedGame> bare = await(client->getOwnedGames(steamA));
+    ASSERT_EQ(bare.size(), 45);
+    EXPECT_EQ(bare.first(), (OwnedGame{4760, QString(), 53, false}));
+    EXPECT_EQ(bare.last(), (OwnedGame{227700, QString(), 0, false}));
+
     for (const char* empty : {"{}", R"({"response":{}})", ""}) {
         server.once("GET", ownedGamesPath, FakeHttpAnswer::json(empty));
         EXPECT_TRUE(await(client->getOwnedGames(steamA)).isEmpty()) << empty;
