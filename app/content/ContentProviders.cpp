@@ -10,9 +10,8 @@ namespace {
 // The index when one has arrived and is current: not while loading, not after a failure.
 const ContentIndex* currentIndex(const AsyncValue<std::optional<ContentIndex>>& state)
 {
-    if (state.isLoading() || state.hasError() || !state.hasValue() || !state.value())
-        return nullptr;
-    return &*state.value();
+    const std::optional<ContentIndex>* index = state.settledValue();
+    return index && *index ? &**index : nullptr;
 }
 
 } // namespace

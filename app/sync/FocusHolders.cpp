@@ -15,11 +15,6 @@ QString idText(const std::optional<int>& appId)
     return appId ? QString::number(*appId) : QStringLiteral("null");
 }
 
-std::optional<int> runningIdOf(const AsyncValue<std::optional<int>>& running)
-{
-    return running.valueOrNone().value_or(std::nullopt);
-}
-
 } // namespace
 
 const NotifierProvider<FocusedGameNotifier> focusedGameProvider;
@@ -33,7 +28,7 @@ std::optional<int> FocusedGameNotifier::buildFocusedGame(const Ref& ref)
 {
     ref.listen(runningAppIdProvider, [this](const AsyncValue<std::optional<int>>& value) { followRunningGame(value); });
 
-    const std::optional<int> running = runningIdOf(ref.read(runningAppIdProvider));
+    const std::optional<int> running = runningAppIdOf(ref.read(runningAppIdProvider));
     const std::optional<int> lastOpened = ref.read(settingsProvider).lastOpenedAppId;
     if (!running && !lastOpened) {
         ref.listen(localSteamSnapshotProvider,
@@ -73,7 +68,7 @@ void FocusedGameNotifier::followRunningGame(const AsyncValue<std::optional<int>>
 {
     if (running.isLoading())
         return;
-    const std::optional<int> appId = runningIdOf(running);
+    const std::optional<int> appId = runningAppIdOf(running);
     if (!appId || appId == state())
         return;
     logDebug(QStringLiteral("[focus] following running game %1 (was %2)").arg(*appId).arg(idText(state())));
@@ -82,10 +77,11 @@ void FocusedGameNotifier::followRunningGame(const AsyncValue<std::optional<int>>
 
 void FocusedGameNotifier::adoptMostRecentlyPlayed(const AsyncValue<LocalSteamSnapshot>& snapshot)
 {
-    if (state() || snapshot.isLoading() || snapshot.hasError() || !snapshot.hasValue())
+    const LocalSteamSnapshot* local = snapshot.settledValue();
+    if (state() || !local)
         return;
     const InstalledGame* latest = nullptr;
-    for (const InstalledGame& game : snapshot.value().installedGames) {
+    for (const InstalledGame& game : local->installedGames) {
         const qint64 lastPlayed = game.lastPlayed.value_or(0);
         if (lastPlayed > 0 && (!latest || lastPlayed > *latest->lastPlayed))
             latest = &game;

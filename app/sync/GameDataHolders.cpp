@@ -32,7 +32,7 @@ const AsyncFamily<GameAchievementsView> gameAchievementsProvider(
         const std::shared_ptr<SnapshotCache> cache = ref.watch(snapshotCacheProvider);
         const std::optional<LocalSteamSnapshot> local = ref.watch(localSteamSnapshotProvider).valueOrNone();
         QFuture<QList<OwnedGame>> ownedGames = ref.watchFuture(libraryGamesProvider);
-        const std::optional<int> runningAppId = ref.read(runningAppIdProvider).valueOrNone().value_or(std::nullopt);
+        const std::optional<int> runningAppId = runningAppIdOf(ref.read(runningAppIdProvider));
         const bool running = runningAppId == appId;
         QList<InstalledGame> installedGames = local ? local->installedGames : QList<InstalledGame>();
 

@@ -31,7 +31,7 @@ public:
         const int id = *appId;
         const Ref ref = m_ref;
         m_statsChanges = m_ref.listen(statsFileChangesProvider, [ref, id](const AsyncValue<int>& changed) {
-            if (!changed.isLoading() && !changed.hasError() && changed.hasValue() && changed.value() == id)
+            if (const int* appId = changed.settledValue(); appId && *appId == id)
                 ref.invalidate(gameAchievementsProvider(id));
         });
         m_timer = Clock::current().periodic(refreshInterval, [ref, id] { ref.invalidate(gameAchievementsProvider(id)); });
@@ -49,11 +49,6 @@ private:
     Subscription m_statsChanges;
 };
 
-std::optional<int> runningIdOf(const AsyncValue<std::optional<int>>& running)
-{
-    return running.valueOrNone().value_or(std::nullopt);
-}
-
 } // namespace
 
 const ValueProvider<std::monostate> runningGameRefreshProvider([](Ref ref) {
@@ -61,11 +56,11 @@ const ValueProvider<std::monostate> runningGameRefreshProvider([](Ref ref) {
     ref.onDispose([loop] { loop->detach(); });
 
     // The first game is loaded by whoever shows it; only later changes reload at once.
-    loop->attachRunningApp(runningIdOf(ref.read(runningAppIdProvider)));
+    loop->attachRunningApp(runningAppIdOf(ref.read(runningAppIdProvider)));
     ref.listen(runningAppIdProvider, [loop, ref](const AsyncValue<std::optional<int>>& running) {
         if (running.isLoading())
             return;
-        const std::optional<int> appId = runningIdOf(running);
+        const std::optional<int> appId = runningAppIdOf(running);
         loop->attachRunningApp(appId);
         if (appId)
             ref.invalidate(gameAchievementsProvider(*appId));

@@ -9,7 +9,7 @@ const NotifierProvider<UnlockToastQueue> unlockToastQueueProvider;
 
 QList<AchievementRow> UnlockToastQueue::build(Ref ref)
 {
-    const std::optional<int> running = ref.watch(runningAppIdProvider).valueOrNone().value_or(std::nullopt);
+    const std::optional<int> running = runningAppIdOf(ref.watch(runningAppIdProvider));
     if (running) {
         const int appId = *running;
         ref.listen(
@@ -24,10 +24,11 @@ void UnlockToastQueue::collectNewUnlocks(int appId, const AsyncValue<GameAchieve
 {
     // A view still loading repeats the last one; a failed load leaves the last good
     // set in place for the next comparison.
-    if (view.isLoading() || view.hasError() || !view.hasValue())
+    const GameAchievementsView* shown = view.settledValue();
+    if (!shown)
         return;
     QSet<QString> now;
-    for (const AchievementRow& row : view.value().rows) {
+    for (const AchievementRow& row : shown->rows) {
         if (row.unlocked)
             now.insert(row.apiName);
     }
@@ -44,7 +45,7 @@ void UnlockToastQueue::collectNewUnlocks(int appId, const AsyncValue<GameAchieve
 
     QList<AchievementRow> queue = state();
     const qsizetype waiting = queue.size();
-    for (const AchievementRow& row : view.value().rows) {
+    for (const AchievementRow& row : shown->rows) {
         if (row.unlocked && !seen.contains(row.apiName))
             queue.append(row);
     }

@@ -28,6 +28,8 @@ public:
     // The current or last value; only when hasValue().
     const T& value() const { return *m_value; }
     const std::optional<T>& valueOrNone() const { return m_value; }
+    // The value of a settled state, neither loading again nor failed; else null.
+    const T* settledValue() const { return !m_loading && !m_error && m_value ? &*m_value : nullptr; }
     std::exception_ptr error() const { return m_error; }
 
     // This state going to loading, keeping its value and error.

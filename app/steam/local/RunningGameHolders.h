@@ -18,4 +18,10 @@ extern const ValueProvider<std::shared_ptr<RunningGamePollState>> runningGamePol
 // The app id of the game running now, or none; only changes are passed on.
 extern const StreamProvider<std::optional<int>> runningAppIdProvider;
 
+// The running game of a state of runningAppIdProvider: none also while it is not known yet.
+inline std::optional<int> runningAppIdOf(const AsyncValue<std::optional<int>>& running)
+{
+    return running.valueOrNone().value_or(std::nullopt);
+}
+
 } // namespace kestrovin
