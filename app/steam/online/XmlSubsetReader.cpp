@@ -106,14 +106,8 @@ bool XmlSubsetReader::document()
 {
     if (lookingAt(QLatin1String("<?xml")) && m_end - m_pos > 5 && isSpace(m_pos[5]) && !declaration())
         return false;
-    while (misc()) {
-    }
-    if (!lookingAt(QLatin1String("<")) || !startTag())
+    if (!misc() || !lookingAt(QLatin1String("<")) || !startTag() || !content() || !misc())
         return false;
-    if (!content())
-        return false;
-    while (misc()) {
-    }
     return m_pos == m_end;
 }
 
@@ -166,16 +160,23 @@ bool XmlSubsetReader::pseudoAttribute(QLatin1String name, QStringView& value)
     return true;
 }
 
-// White space, a comment or a processing instruction outside the root element.
+// White space, comments and processing instructions outside the root element, up to
+// anything else; false when one of them is broken.
 bool XmlSubsetReader::misc()
 {
-    if (skipSpace())
-        return true;
-    if (lookingAt(QLatin1String("<!--")))
-        return comment();
-    if (lookingAt(QLatin1String("<?")))
-        return processingInstruction();
-    return false;
+    for (;;) {
+        if (skipSpace())
+            continue;
+        if (lookingAt(QLatin1String("<!--"))) {
+            if (!comment())
+                return false;
+        } else if (lookingAt(QLatin1String("<?"))) {
+            if (!processingInstruction())
+                return false;
+        } else {
+            return true;
+        }
+    }
 }
 
 bool XmlSubsetReader::content()
