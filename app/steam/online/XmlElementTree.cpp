@@ -169,7 +169,6 @@ std::optional<XmlElementTree> XmlElementTree::parseWithStreamReader(const QStrin
         error = QStringLiteral("no root element");
         return std::nullopt;
     }
-    tree.m_open.clear();
     return tree;
 }
 

@@ -26,6 +26,12 @@ bool isXmlChar(char32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A character that needs no check of its own: allowed everywhere and not half of a pair.
+bool isPlain(char16_t c)
+{
+    return c >= 0x20 && c < 0xD800;
+}
+
 int digitValue(char16_t c, int base)
 {
     if (c >= u'0' && c <= u'9')
@@ -57,7 +63,13 @@ std::optional<XmlElementTree> XmlSubsetReader::read(QStringView text)
 
 bool XmlSubsetReader::lookingAt(QLatin1String literal) const
 {
-    return m_end - m_pos >= literal.size() && QStringView(m_pos, literal.size()) == literal;
+    if (m_end - m_pos < literal.size())
+        return false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (m_pos[i] != literal.at(i).unicode())
+            return false;
+    }
+    return true;
 }
 
 bool XmlSubsetReader::skipSpace()
@@ -278,10 +290,15 @@ bool XmlSubsetReader::attributeValue(QString& value)
 bool XmlSubsetReader::text()
 {
     const char16_t* start = m_pos;
-    while (m_pos < m_end && *m_pos != u'<' && *m_pos != u'&') {
-        if (*m_pos == u']' && m_end - m_pos >= 3 && m_pos[1] == u']' && m_pos[2] == u'>')
-            return false;
-        if (!skipChar())
+    while (m_pos < m_end) {
+        const char16_t c = *m_pos;
+        if (isPlain(c) && c != u'<' && c != u'&' && c != u']') {
+            ++m_pos;
+            continue;
+        }
+        if (c == u'<' || c == u'&')
+            break;
+        if (lookingAt(QLatin1String("]]>")) || !skipChar())
             return false;
     }
     appendNormalised(start, m_pos);
@@ -292,14 +309,11 @@ bool XmlSubsetReader::text()
 void XmlSubsetReader::appendNormalised(const char16_t* begin, const char16_t* end)
 {
     const char16_t* piece = begin;
-    for (const char16_t* p = begin; p < end; ++p) {
-        if (*p != u'\r')
-            continue;
-        m_tree.appendText(QStringView(piece, p));
+    for (qsizetype at; (at = QStringView(piece, end).indexOf(u'\r')) >= 0;) {
+        const char16_t* lineEnd = piece + at;
+        m_tree.appendText(QStringView(piece, lineEnd));
         m_tree.appendText(u"\n");
-        if (p + 1 < end && p[1] == u'\n')
-            ++p;
-        piece = p + 1;
+        piece = lineEnd + 1 < end && lineEnd[1] == u'\n' ? lineEnd + 2 : lineEnd + 1;
     }
     m_tree.appendText(QStringView(piece, end));
 }
@@ -350,7 +364,11 @@ bool XmlSubsetReader::cdata()
 {
     m_pos += 9; // "<![CDATA["
     const char16_t* start = m_pos;
-    while (!lookingAt(QLatin1String("]]>"))) {
+    for (;;) {
+        while (m_pos < m_end && isPlain(*m_pos) && *m_pos != u']')
+            ++m_pos;
+        if (lookingAt(QLatin1String("]]>")))
+            break;
         if (!skipChar())
             return false;
     }
