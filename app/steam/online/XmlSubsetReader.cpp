@@ -99,6 +99,21 @@ bool XmlSubsetReader::skipChar()
     return true;
 }
 
+// Steps over characters up to the next `closer`; false when the text ends first or holds a
+// character XML does not allow.
+bool XmlSubsetReader::skipUntil(QLatin1String closer)
+{
+    const char16_t first = closer.at(0).unicode();
+    for (;;) {
+        while (m_pos < m_end && isPlain(*m_pos) && *m_pos != first)
+            ++m_pos;
+        if (lookingAt(closer))
+            return true;
+        if (!skipChar())
+            return false;
+    }
+}
+
 bool XmlSubsetReader::name(QStringView& found)
 {
     const char16_t* start = m_pos;
@@ -364,14 +379,8 @@ bool XmlSubsetReader::cdata()
 {
     m_pos += 9; // "<![CDATA["
     const char16_t* start = m_pos;
-    for (;;) {
-        while (m_pos < m_end && isPlain(*m_pos) && *m_pos != u']')
-            ++m_pos;
-        if (lookingAt(QLatin1String("]]>")))
-            break;
-        if (!skipChar())
-            return false;
-    }
+    if (!skipUntil(QLatin1String("]]>")))
+        return false;
     appendNormalised(start, m_pos);
     m_pos += 3;
     return true;
@@ -380,11 +389,7 @@ bool XmlSubsetReader::cdata()
 bool XmlSubsetReader::comment()
 {
     m_pos += 4; // "<!--"
-    while (!lookingAt(QLatin1String("--"))) {
-        if (!skipChar())
-            return false;
-    }
-    if (!lookingAt(QLatin1String("-->")))
+    if (!skipUntil(QLatin1String("--")) || !lookingAt(QLatin1String("-->")))
         return false;
     m_pos += 3;
     return true;
@@ -399,10 +404,8 @@ bool XmlSubsetReader::processingInstruction()
         return false;
     if (!skipSpace() && !lookingAt(QLatin1String("?>")))
         return false;
-    while (!lookingAt(QLatin1String("?>"))) {
-        if (!skipChar())
-            return false;
-    }
+    if (!skipUntil(QLatin1String("?>")))
+        return false;
     m_pos += 2;
     return true;
 }

@@ -38,6 +38,7 @@ private:
     bool processingInstruction();
     bool name(QStringView& found);
     bool skipChar();
+    bool skipUntil(QLatin1String closer);
     bool skipSpace();
     bool lookingAt(QLatin1String literal) const;
     void appendNormalised(const char16_t* begin, const char16_t* end);
