@@ -1,6 +1,7 @@
 // Read speed of a Community stats page: the largest real page (446 achievements) and a
 // generated page with 5,000 achievements. Goal: under 20 ms for 5,000.
 #include "app/steam/online/SteamCommunityPageClient.h"
+#include "app/steam/online/XmlSubsetReader.h"
 
 #include <QFile>
 
@@ -72,6 +73,30 @@ void BM_ParseGeneratedPage5000(benchmark::State& state)
     parsePage(state, page, 5000);
 }
 BENCHMARK(BM_ParseGeneratedPage5000)->Unit(benchmark::kMillisecond);
+
+// Where the time goes: the element tree alone, by the fast reader and by QXmlStreamReader.
+void BM_TreeOfGeneratedPage5000(benchmark::State& state)
+{
+    static const QString page = generatedPage(5000);
+    for (auto _ : state) {
+        std::optional<XmlElementTree> tree = XmlSubsetReader::read(page);
+        if (!tree)
+            state.SkipWithError("the fast reader gave up on the page");
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_TreeOfGeneratedPage5000)->Unit(benchmark::kMillisecond);
+
+void BM_StreamReaderTreeOfGeneratedPage5000(benchmark::State& state)
+{
+    static const QString page = generatedPage(5000);
+    for (auto _ : state) {
+        QString error;
+        std::optional<XmlElementTree> tree = XmlElementTree::parseWithStreamReader(page, error);
+        benchmark::DoNotOptimize(tree);
+    }
+}
+BENCHMARK(BM_StreamReaderTreeOfGeneratedPage5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,28 +1,31 @@
 #include "app/steam/online/XmlElementTree.h"
 
+#include "app/steam/online/XmlSubsetReader.h"
+
 #include <QXmlStreamReader>
 
 namespace kestrovin {
 
 QString XmlElementTree::Element::name() const
 {
-    return m_tree->m_nodes[m_index].name;
+    return m_tree->m_names[m_tree->m_nodes[m_index].name];
 }
 
 bool XmlElementTree::Element::hasAttribute(QStringView name) const
 {
-    return m_tree->m_nodes[m_index].attributes.hasAttribute(name.toString());
+    return m_tree->findAttribute(m_index, name) != nullptr;
 }
 
 QString XmlElementTree::Element::attribute(QStringView name) const
 {
-    return m_tree->m_nodes[m_index].attributes.value(name.toString()).toString();
+    const Attribute* attribute = m_tree->findAttribute(m_index, name);
+    return attribute ? attribute->value : QString();
 }
 
 XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) const
 {
-    for (const int child : m_tree->m_nodes[m_index].children) {
-        if (m_tree->m_nodes[child].name == name)
+    for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
+        if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             return Element(m_tree, child);
     }
     return {};
@@ -31,8 +34,8 @@ XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) co
 QList<XmlElementTree::Element> XmlElementTree::Element::children(QStringView name) const
 {
     QList<Element> found;
-    for (const int child : m_tree->m_nodes[m_index].children) {
-        if (m_tree->m_nodes[child].name == name)
+    for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
+        if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             found.append(Element(m_tree, child));
     }
     return found;
@@ -44,21 +47,96 @@ QString XmlElementTree::Element::wholeText() const
     return m_tree->m_text.mid(node.textBegin, node.textEnd - node.textBegin);
 }
 
-QString XmlElementTree::internedName(QStringView name)
+const XmlElementTree::Attribute* XmlElementTree::findAttribute(int node, QStringView name) const
 {
-    // Pages use a handful of element names thousands of times: share one copy of each.
-    for (const QString& known : m_names) {
-        if (known == name)
-            return known;
+    const Node& element = m_nodes[node];
+    for (int i = element.firstAttribute; i < element.firstAttribute + element.attributeCount; ++i) {
+        if (m_attributes[i].name == name)
+            return &m_attributes[i];
+    }
+    return nullptr;
+}
+
+int XmlElementTree::nameIndex(QStringView name)
+{
+    // Pages use a handful of element names thousands of times: keep one copy of each.
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (m_names[i] == name)
+            return int(i);
     }
     m_names.push_back(name.toString());
-    return m_names.back();
+    return int(m_names.size() - 1);
+}
+
+void XmlElementTree::openElement(QStringView name)
+{
+    const int index = int(m_nodes.size());
+    Node node;
+    node.name = nameIndex(name);
+    node.firstAttribute = int(m_attributes.size());
+    node.textBegin = m_text.size();
+    m_nodes.push_back(node);
+    if (!m_open.empty()) {
+        Node& parent = m_nodes[m_open.back()];
+        if (parent.lastChild >= 0)
+            m_nodes[parent.lastChild].nextSibling = index;
+        else
+            parent.firstChild = index;
+        parent.lastChild = index;
+    }
+    m_open.push_back(index);
+}
+
+void XmlElementTree::addAttribute(QString name, QString value)
+{
+    m_attributes.push_back(Attribute{std::move(name), std::move(value)});
+    ++m_nodes[m_open.back()].attributeCount;
+}
+
+void XmlElementTree::appendText(QStringView text)
+{
+    if (!m_open.empty())
+        m_text += text;
+}
+
+void XmlElementTree::closeElement()
+{
+    m_nodes[m_open.back()].textEnd = m_text.size();
+    m_open.pop_back();
+}
+
+QString XmlElementTree::outline() const
+{
+    QString lines;
+    std::vector<std::pair<int, int>> pending{{0, 0}}; // node, depth
+    while (!m_nodes.empty() && !pending.empty()) {
+        const auto [index, depth] = pending.back();
+        pending.pop_back();
+        const Node& node = m_nodes[index];
+        lines += QString(depth * 2, QLatin1Char(' ')) + m_names[node.name];
+        for (int i = node.firstAttribute; i < node.firstAttribute + node.attributeCount; ++i)
+            lines += QStringLiteral(" %1=\"%2\"").arg(m_attributes[i].name, m_attributes[i].value);
+        lines += QStringLiteral(" [%1,%2) ").arg(node.textBegin).arg(node.textEnd);
+        lines += m_text.mid(node.textBegin, node.textEnd - node.textBegin).toUtf8().toPercentEncoding(" ") + u'\n';
+        std::vector<int> children;
+        for (int child = node.firstChild; child >= 0; child = m_nodes[child].nextSibling)
+            children.push_back(child);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, depth + 1);
+    }
+    return lines;
 }
 
 std::optional<XmlElementTree> XmlElementTree::parse(const QString& text, QString& error)
 {
+    if (std::optional<XmlElementTree> tree = XmlSubsetReader::read(text))
+        return tree;
+    return parseWithStreamReader(text, error);
+}
+
+std::optional<XmlElementTree> XmlElementTree::parseWithStreamReader(const QString& text, QString& error)
+{
     XmlElementTree tree;
-    std::vector<int> open;
     QXmlStreamReader reader(text);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -68,26 +146,16 @@ std::optional<XmlElementTree> XmlElementTree::parse(const QString& text, QString
         case QXmlStreamReader::EntityReference:
             reader.raiseError(QStringLiteral("entity \"%1\" is not one of the standard entities").arg(reader.name()));
             break;
-        case QXmlStreamReader::StartElement: {
-            const int index = int(tree.m_nodes.size());
-            if (!open.empty())
-                tree.m_nodes[open.back()].children.push_back(index);
-            Node node;
-            node.name = tree.internedName(reader.name());
-            if (QXmlStreamAttributes attributes = reader.attributes(); !attributes.isEmpty())
-                node.attributes = std::move(attributes);
-            node.textBegin = tree.m_text.size();
-            tree.m_nodes.push_back(std::move(node));
-            open.push_back(index);
+        case QXmlStreamReader::StartElement:
+            tree.openElement(reader.name());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                tree.addAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
             break;
-        }
         case QXmlStreamReader::EndElement:
-            tree.m_nodes[open.back()].textEnd = tree.m_text.size();
-            open.pop_back();
+            tree.closeElement();
             break;
         case QXmlStreamReader::Characters:
-            if (!open.empty())
-                tree.m_text += reader.text();
+            tree.appendText(reader.text());
             break;
         default:
             break;
@@ -97,7 +165,7 @@ std::optional<XmlElementTree> XmlElementTree::parse(const QString& text, QString
         error = reader.errorString();
         return std::nullopt;
     }
-    if (tree.m_nodes.empty()) {
+    if (!tree.hasRoot()) {
         error = QStringLiteral("no root element");
         return std::nullopt;
     }

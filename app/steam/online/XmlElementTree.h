@@ -3,16 +3,20 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <QXmlStreamAttributes>
 
 #include <optional>
 #include <vector>
 
 namespace kestrovin {
 
-// A small read-only element tree of an XML text, built with QXmlStreamReader. A document
-// type declaration is refused (so no entity is ever declared or expanded); only the five
-// standard entities and character references are read.
+// A small read-only element tree of an XML text. A document type declaration is refused (so
+// no entity is ever declared or expanded); only the five standard entities and character
+// references are read.
+//
+// Most pages are read by XmlSubsetReader, which understands only the plain XML that Steam
+// writes and is several times faster than QXmlStreamReader; whatever it does not understand
+// (including every malformed text) is read again by QXmlStreamReader, which decides and gives
+// the error message. So both readers always agree on the answer.
 class XmlElementTree {
 public:
     // A handle on one element of a tree; null when no element was found.
@@ -45,23 +49,47 @@ public:
 
     // The tree of a well-formed document, or absent with the parser's message in `error`.
     static std::optional<XmlElementTree> parse(const QString& text, QString& error);
+    // The same read done by QXmlStreamReader alone; parse() falls back on it.
+    static std::optional<XmlElementTree> parseWithStreamReader(const QString& text, QString& error);
 
     Element root() const { return Element(this, 0); }
 
+    // Every element with its attributes and the span of its text, one a line, for comparing trees.
+    QString outline() const;
+
 private:
-    struct Node {
+    friend class XmlSubsetReader;
+
+    struct Attribute {
         QString name;
-        QXmlStreamAttributes attributes;
-        std::vector<int> children;
+        QString value;
+    };
+    struct Node {
+        int name = -1; // index in m_names
+        int firstChild = -1;
+        int lastChild = -1;
+        int nextSibling = -1;
+        int firstAttribute = 0; // range in m_attributes
+        int attributeCount = 0;
         qsizetype textBegin = 0;
         qsizetype textEnd = 0;
     };
 
-    QString internedName(QStringView name);
+    // Building steps, called by the readers in document order.
+    void openElement(QStringView name);
+    void addAttribute(QString name, QString value);
+    void appendText(QStringView text);
+    void closeElement();
+    bool hasRoot() const { return !m_nodes.empty(); }
+
+    int nameIndex(QStringView name);
+    const Attribute* findAttribute(int node, QStringView name) const;
 
     std::vector<Node> m_nodes;
     std::vector<QString> m_names;
-    QString m_text; // every piece of character data, in document order
+    std::vector<Attribute> m_attributes;
+    std::vector<int> m_open; // elements not closed yet, innermost last
+    QString m_text;          // every piece of character data inside the root, in document order
 };
 
 } // namespace kestrovin
