@@ -280,7 +280,7 @@ TEST(SnapshotFastPath, DamagedTextsNeverReadDifferently)
     snapshot.completion = CompletionProof{5, 1};
     snapshot.ownerSteamId = QStringLiteral("7656");
     const QByteArray text = fileText(snapshot);
-    const QByteArray replacements = QByteArray(" 0-9\",:{}[]\\nul\x01\x80\xff", 21);
+    const QByteArray replacements = " 0-9\",:{}[]\\nul\x01\x80\xff";
     for (qsizetype at = 0; at < text.size(); ++at) {
         expectSameAsGeneral(QByteArray(text).remove(at, 1));
         expectSameAsGeneral(QByteArray(text).insert(at, text[at]));
