@@ -87,8 +87,24 @@ CompactJsonWriter::CompactJsonWriter(qsizetype expectedSize)
     m_out.reserve(expectedSize);
 }
 
+void CompactJsonWriter::handOverPieces(qsizetype pieceSize, std::function<void(QByteArrayView)> takePiece)
+{
+    m_pieceSize = pieceSize;
+    m_takePiece = std::move(takePiece);
+    m_out.reserve(pieceSize * 2);
+}
+
+void CompactJsonWriter::handOverIfFull()
+{
+    if (m_takePiece && m_out.size() >= m_pieceSize) {
+        m_takePiece(m_out);
+        m_out.resize(0); // keeps the capacity for the next piece
+    }
+}
+
 void CompactJsonWriter::beforeValue()
 {
+    handOverIfFull();
     if (m_needsComma)
         m_out += ',';
     m_needsComma = true;

@@ -4,6 +4,8 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <functional>
+
 namespace kestrovin {
 
 // Writes compact JSON text straight into one UTF-8 buffer, value by value, with no tree
@@ -33,6 +35,11 @@ public:
     void value(QStringView text);
     void value(QLatin1StringView text);
 
+    // From now on, whenever at least `pieceSize` bytes are waiting after a value, they
+    // are handed to `takePiece` and dropped here: a large text then never sits whole in
+    // memory. text() and take() give only what was not handed over yet.
+    void handOverPieces(qsizetype pieceSize, std::function<void(QByteArrayView)> takePiece);
+
     const QByteArray& text() const { return m_out; }
     QByteArray take() { return std::move(m_out); }
 
@@ -41,8 +48,12 @@ private:
     void writeString(QStringView text);
     void writeString(QLatin1StringView text);
 
+    void handOverIfFull();
+
     QByteArray m_out;
     bool m_needsComma = false;
+    qsizetype m_pieceSize = 0;
+    std::function<void(QByteArrayView)> m_takePiece;
 };
 
 } // namespace kestrovin

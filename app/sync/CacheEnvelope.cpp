@@ -4,6 +4,9 @@
 #include "app/core/JsonRead.h"
 #include "app/core/StorageError.h"
 #include "app/sync/Gzip.h"
+#include "app/sync/GzipWriter.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,13 +52,18 @@ QByteArray encodeCacheEnvelope(const OrderedJson& payload)
 
 QByteArray encodeCacheEnvelope(qsizetype expectedSize, const std::function<void(CompactJsonWriter&)>& writePayloadMembers)
 {
-    CompactJsonWriter out(expectedSize + 16);
+    // The text goes to the compressor in pieces, so a large one is never held whole.
+    constexpr qsizetype pieceSize = 64 * 1024;
+    GzipWriter gzip(cacheGzipLevel);
+    CompactJsonWriter out(std::min(expectedSize + 16, 2 * pieceSize));
+    out.handOverPieces(pieceSize, [&gzip](QByteArrayView piece) { gzip.write(piece); });
     out.beginObject();
     out.key(QLatin1StringView("ver"));
     out.value(cacheEnvelopeVersion);
     writePayloadMembers(out);
     out.endObject();
-    return gzipCompress(out.take(), cacheGzipLevel);
+    gzip.write(out.text());
+    return gzip.finish();
 }
 
 std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes)

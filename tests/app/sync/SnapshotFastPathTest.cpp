@@ -6,6 +6,7 @@
 #include "app/sync/CacheEnvelope.h"
 #include "app/sync/CanonicalSnapshotReader.h"
 #include "app/sync/Gzip.h"
+#include "app/sync/GzipWriter.h"
 #include "app/sync/SnapshotFile.h"
 #include "tests/app/sync/SnapshotFixtures.h"
 
@@ -183,6 +184,42 @@ TEST(SnapshotFastPath, FileBytesAreThoseOfTheRecordTree)
         // And the tree's text itself, with "ver" put first, as it was always written.
         ASSERT_EQ(*gzipDecompress(direct), "{\"ver\":2," + snapshotToJson(snapshot).toCompactJson().mid(1));
     }
+}
+
+TEST(SnapshotFastPath, LargeFilesHandedOverInPiecesKeepTheirBytes)
+{
+    // Large enough that the text reaches the compressor in many pieces.
+    QRandomGenerator random(5);
+    GameSnapshot snapshot = generatedSnapshot(random, true);
+    for (int i = 0; i < 3000; ++i)
+        snapshot.achievements.append(test::ach(trickyText(random, 30), i % 3 == 0, 1'700'000'000 + i));
+    const QByteArray direct = encodeSnapshotFile(snapshot);
+    ASSERT_GT(gzipDecompress(direct)->size(), 4 * 64 * 1024);
+    EXPECT_EQ(direct, encodeCacheEnvelope(snapshotToJson(snapshot)));
+
+    // And the compressor alone: any split of the input gives the bytes of one call.
+    const QByteArray text = *gzipDecompress(direct);
+    for (const qsizetype pieceSize : {1, 7, 4096, 65536, 100003}) {
+        GzipWriter writer(6);
+        for (qsizetype at = 0; at < text.size(); at += pieceSize)
+            writer.write(QByteArrayView(text).sliced(at, std::min(pieceSize, text.size() - at)));
+        EXPECT_EQ(writer.finish(), gzipCompress(text)) << pieceSize;
+    }
+    // One deflate call with the whole input and Z_FINISH, as files were always written.
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray oneCall(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(oneCall.data());
+    stream.avail_out = uInt(oneCall.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    oneCall.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    EXPECT_EQ(direct, oneCall);
+
+    GzipWriter empty(6);
+    EXPECT_EQ(gzipDecompress(empty.finish()), QByteArray());
 }
 
 TEST(SnapshotFastPath, ReaderGivesWhatTheGeneralReaderGivesForWrittenFiles)
