@@ -1,6 +1,9 @@
 // Snapshot cache speed: one game with 5,000 achievements read and written (goal: under
 // 10 ms each), and a scan of 2,000 cached games (goal: under 500 ms, on a worker).
 #include "app/core/AtomicFileWrite.h"
+#include "app/core/JsonRead.h"
+#include "app/sync/CacheEnvelope.h"
+#include "app/sync/Gzip.h"
 #include "app/sync/SnapshotCache.h"
 #include "app/sync/SnapshotFile.h"
 #include "app/sync/SnapshotScan.h"
@@ -58,6 +61,52 @@ void encodeSnapshot5000(benchmark::State& state)
     state.counters["json"] = double(snapshotToJson(snapshot).toCompactJson().size());
 }
 BENCHMARK(encodeSnapshot5000)->Unit(benchmark::kMillisecond);
+
+// The parts of an encode and a decode, to see where the time goes.
+void jsonText5000(benchmark::State& state)
+{
+    const GameSnapshot snapshot = gameWith(570, 5000, false);
+    for (auto _ : state) {
+        CompactJsonWriter out(expectedSnapshotJsonSize(snapshot));
+        out.beginObject();
+        writeSnapshotMembers(out, snapshot);
+        out.endObject();
+        benchmark::DoNotOptimize(out.take());
+    }
+}
+BENCHMARK(jsonText5000)->Unit(benchmark::kMillisecond);
+
+void gzip5000(benchmark::State& state)
+{
+    const QByteArray text = *gzipDecompress(encodeSnapshotFile(gameWith(570, 5000, false)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gzipCompress(text));
+}
+BENCHMARK(gzip5000)->Unit(benchmark::kMillisecond);
+
+void gunzip5000(benchmark::State& state)
+{
+    const QByteArray bytes = encodeSnapshotFile(gameWith(570, 5000, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gzipDecompress(bytes));
+}
+BENCHMARK(gunzip5000)->Unit(benchmark::kMillisecond);
+
+void decodeEnvelope5000(benchmark::State& state)
+{
+    const QByteArray bytes = encodeSnapshotFile(gameWith(570, 5000, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeCacheEnvelope(bytes));
+}
+BENCHMARK(decodeEnvelope5000)->Unit(benchmark::kMillisecond);
+
+void snapshotFromObject5000(benchmark::State& state)
+{
+    const QJsonObject object = *decodeCacheEnvelope(encodeSnapshotFile(gameWith(570, 5000, false)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(snapshotFromJson(object));
+}
+BENCHMARK(snapshotFromObject5000)->Unit(benchmark::kMillisecond);
 
 void flushedFileWrite5000(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "app/core/OrderedJson.h"
 
+#include "app/core/CompactJsonWriter.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -132,92 +134,35 @@ OrderedJson OrderedJson::value(const QString& key) const
 
 QByteArray OrderedJson::toCompactJson() const
 {
-    QByteArray out;
+    CompactJsonWriter out;
     writeTo(out);
-    return out;
+    return out.take();
 }
 
-namespace {
-
-void writeString(QByteArray& out, const QString& text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
-    out += '"';
-    // Plain bytes are copied in runs; only quotes, backslashes and control characters
-    // are escaped.
-    for (const char* p = run; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(run, p - run);
-        run = p + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        }
-    }
-    out.append(run, end - run);
-    out += '"';
-}
-
-} // namespace
-
-void OrderedJson::writeTo(QByteArray& out) const
+void OrderedJson::writeTo(CompactJsonWriter& out) const
 {
     if (isNull()) {
-        out += "null";
+        out.null();
     } else if (const auto* flag = std::get_if<bool>(&m_value)) {
-        out += *flag ? "true" : "false";
+        out.value(*flag);
     } else if (const auto* integer = std::get_if<qint64>(&m_value)) {
-        out += QByteArray::number(*integer);
+        out.value(*integer);
     } else if (const auto* number = std::get_if<double>(&m_value)) {
-        out += QByteArray::number(*number, 'g', QLocale::FloatingPointShortest);
+        out.value(*number);
     } else if (const auto* text = std::get_if<QString>(&m_value)) {
-        writeString(out, *text);
+        out.value(QStringView(*text));
     } else if (const auto* elements = std::get_if<Elements>(&m_value)) {
-        out += '[';
-        for (std::size_t i = 0; i < elements->size(); ++i) {
-            if (i > 0)
-                out += ',';
-            (*elements)[i].writeTo(out);
-        }
-        out += ']';
+        out.beginArray();
+        for (const OrderedJson& element : *elements)
+            element.writeTo(out);
+        out.endArray();
     } else if (const auto* members = std::get_if<Members>(&m_value)) {
-        out += '{';
-        for (std::size_t i = 0; i < members->size(); ++i) {
-            if (i > 0)
-                out += ',';
-            writeString(out, (*members)[i].first);
-            out += ':';
-            (*members)[i].second.writeTo(out);
+        out.beginObject();
+        for (const auto& [key, value] : *members) {
+            out.key(QStringView(key));
+            value.writeTo(out);
         }
-        out += '}';
+        out.endObject();
     }
 }
 

@@ -12,6 +12,8 @@
 
 namespace kestrovin {
 
+class CompactJsonWriter;
+
 // A JSON value whose objects keep their members in insertion order, written as compact
 // UTF-8. QJsonObject sorts its keys, so every file and request body with a fixed key
 // order is built with this instead.
@@ -54,14 +56,14 @@ public:
     OrderedJson value(const QString& key) const;
 
     QByteArray toCompactJson() const;
+    // Writes the value where `out` stands, as toCompactJson() would.
+    void writeTo(CompactJsonWriter& out) const;
     // The same value for Qt's reader side (objects lose their order there).
     QJsonValue toQt() const;
 
     friend bool operator==(const OrderedJson&, const OrderedJson&) = default;
 
 private:
-    void writeTo(QByteArray& out) const;
-
     std::variant<std::monostate, bool, qint64, double, QString, Elements, Members> m_value;
 };
 

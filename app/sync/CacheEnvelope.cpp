@@ -4,6 +4,9 @@
 #include "app/core/JsonRead.h"
 #include "app/core/StorageError.h"
 #include "app/sync/Gzip.h"
+#include "app/sync/GzipWriter.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +25,45 @@ QByteArray encodeCacheEnvelope(const OrderedJson& payload)
 {
     if (!payload.isObject())
         throw std::invalid_argument("cache payload must be a JSON object");
-    OrderedJson envelope = OrderedJson::object();
-    envelope.insert(QStringLiteral("ver"), cacheEnvelopeVersion);
-    for (const auto& [key, value] : payload.members())
-        envelope.insert(key, value);
-    return gzipCompress(envelope.toCompactJson(), cacheGzipLevel);
+    const QString versionKey = QStringLiteral("ver");
+    // A payload member named "ver" takes the envelope's first place, as an insert into
+    // the envelope object would have it.
+    const OrderedJson* payloadVersion = nullptr;
+    for (const auto& [key, value] : payload.members()) {
+        if (key == versionKey)
+            payloadVersion = &value;
+    }
+    CompactJsonWriter out;
+    out.beginObject();
+    out.key(QStringView(versionKey));
+    if (payloadVersion)
+        payloadVersion->writeTo(out);
+    else
+        out.value(cacheEnvelopeVersion);
+    for (const auto& [key, value] : payload.members()) {
+        if (key == versionKey)
+            continue;
+        out.key(QStringView(key));
+        value.writeTo(out);
+    }
+    out.endObject();
+    return gzipCompress(out.take(), cacheGzipLevel);
+}
+
+QByteArray encodeCacheEnvelope(qsizetype expectedSize, const std::function<void(CompactJsonWriter&)>& writePayloadMembers)
+{
+    // The text goes to the compressor in pieces, so a large one is never held whole.
+    constexpr qsizetype pieceSize = 64 * 1024;
+    GzipWriter gzip(cacheGzipLevel);
+    CompactJsonWriter out(std::min(expectedSize + 16, 2 * pieceSize));
+    out.handOverPieces(pieceSize, [&gzip](QByteArrayView piece) { gzip.write(piece); });
+    out.beginObject();
+    out.key(QLatin1StringView("ver"));
+    out.value(cacheEnvelopeVersion);
+    writePayloadMembers(out);
+    out.endObject();
+    gzip.write(out.text());
+    return gzip.finish();
 }
 
 std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes)
@@ -34,9 +71,14 @@ std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes)
     const std::optional<QByteArray> text = gzipDecompress(bytes);
     if (!text)
         return std::nullopt;
+    return decodeCacheEnvelopeText(*text);
+}
+
+std::optional<QJsonObject> decodeCacheEnvelopeText(const QByteArray& text)
+{
     QJsonDocument document;
     try {
-        document = json::parseStrict(*text);
+        document = json::parseStrict(text);
     } catch (const JsonFormatError&) {
         return std::nullopt;
     }
@@ -51,6 +93,14 @@ std::optional<QJsonObject> decodeCacheEnvelope(const QByteArray& bytes)
 
 std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path)
 {
+    const std::optional<QByteArray> bytes = readCacheFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return decodeCacheEnvelope(*bytes);
+}
+
+std::optional<QByteArray> readCacheFile(const QString& path)
+{
     // exists() follows links, so a dangling link is a missing file like any other.
     if (!QFileInfo::exists(path))
         return std::nullopt;
@@ -60,7 +110,7 @@ std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-    return decodeCacheEnvelope(bytes);
+    return bytes;
 }
 
 } // namespace kestrovin

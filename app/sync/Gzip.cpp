@@ -1,5 +1,7 @@
 #include "app/sync/Gzip.h"
 
+#include "app/sync/GzipWriter.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace {
 
 // Window bits 15 plus 16 ask zlib for the gzip wrapper instead of the zlib one.
 constexpr int gzipWindowBits = 15 + 16;
-constexpr int memoryLevel = 8;
 // zlib counts in uInt; larger buffers go through in slices of this size.
 constexpr qsizetype sliceLimit = qsizetype(std::numeric_limits<uInt>::max() / 2);
 
@@ -60,18 +61,9 @@ Pumped pump(z_stream& stream, const QByteArray& input, QByteArray& out, Step ste
 
 QByteArray gzipCompress(const QByteArray& data, int level)
 {
-    z_stream stream{};
-    const int init = deflateInit2(&stream, level, Z_DEFLATED, gzipWindowBits, memoryLevel, Z_DEFAULT_STRATEGY);
-    if (init == Z_MEM_ERROR)
-        throw std::bad_alloc();
-    if (init != Z_OK)
-        throw std::invalid_argument("gzip: bad compression level");
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    const Pumped pumped = pump(stream, data, out, [&](bool last) { return deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH); });
-    deflateEnd(&stream);
-    if (pumped.status != Z_STREAM_END)
-        throw std::runtime_error("gzip: compression failed");
-    return out;
+    GzipWriter writer(level);
+    writer.write(data);
+    return writer.finish();
 }
 
 std::optional<QByteArray> gzipDecompress(const QByteArray& compressed)

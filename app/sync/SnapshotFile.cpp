@@ -2,6 +2,8 @@
 
 #include "app/core/AtomicFileWrite.h"
 #include "app/sync/CacheEnvelope.h"
+#include "app/sync/CanonicalSnapshotReader.h"
+#include "app/sync/Gzip.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,13 +12,24 @@ namespace kestrovin {
 
 QByteArray encodeSnapshotFile(const GameSnapshot& snapshot)
 {
-    return encodeCacheEnvelope(snapshotToJson(snapshot));
+    return encodeCacheEnvelope(expectedSnapshotJsonSize(snapshot),
+                               [&](CompactJsonWriter& out) { writeSnapshotMembers(out, snapshot); });
 }
 
 SnapshotFileRead readSnapshotFile(const QString& path)
 {
     try {
-        const std::optional<QJsonObject> object = readCacheEnvelopeFile(path);
+        const std::optional<QByteArray> bytes = readCacheFile(path);
+        if (!bytes)
+            return {};
+        const std::optional<QByteArray> text = gzipDecompress(*bytes);
+        if (!text)
+            return {};
+        // Files this app wrote are read straight into the records; anything else takes
+        // the general reader, which decides misses and failures.
+        if (std::optional<GameSnapshot> snapshot = CanonicalSnapshotReader::read(*text))
+            return {std::move(snapshot), nullptr};
+        const std::optional<QJsonObject> object = decodeCacheEnvelopeText(*text);
         if (!object)
             return {};
         return {snapshotFromJson(*object), nullptr};

@@ -61,4 +61,30 @@ OrderedJson achievementToJson(const Achievement& achievement)
     return json;
 }
 
+void writeAchievementJson(CompactJsonWriter& out, const Achievement& achievement)
+{
+    out.beginObject();
+    out.key(QLatin1StringView("apiName"));
+    out.value(QStringView(achievement.apiName));
+    out.key(QLatin1StringView("displayName"));
+    out.value(QStringView(achievement.displayName));
+    if (achievement.description) {
+        out.key(QLatin1StringView("description"));
+        out.value(QStringView(*achievement.description));
+    }
+    out.key(QLatin1StringView("hidden"));
+    out.value(achievement.hidden);
+    out.key(QLatin1StringView("unlocked"));
+    out.value(achievement.unlocked);
+    if (achievement.unlockTime) {
+        out.key(QLatin1StringView("unlockTime"));
+        out.value(*achievement.unlockTime);
+    }
+    if (achievement.iconName) {
+        out.key(QLatin1StringView("iconName"));
+        out.value(QStringView(*achievement.iconName));
+    }
+    out.endObject();
+}
+
 } // namespace kestrovin

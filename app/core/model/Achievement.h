@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/CompactJsonWriter.h"
 #include "app/core/OrderedJson.h"
 
 #include <QJsonObject>
@@ -39,5 +40,7 @@ size_t qHash(const Achievement& achievement, size_t seed = 0);
 // Throws JsonFormatError.
 Achievement achievementFromJson(const QJsonObject& object);
 OrderedJson achievementToJson(const Achievement& achievement);
+// The same object written straight into compact text.
+void writeAchievementJson(CompactJsonWriter& out, const Achievement& achievement);
 
 } // namespace kestrovin

@@ -27,4 +27,14 @@ OrderedJson completionProofToJson(const CompletionProof& proof)
         .insert(QStringLiteral("totalSeen"), proof.totalSeen);
 }
 
+void writeCompletionProofJson(CompactJsonWriter& out, const CompletionProof& proof)
+{
+    out.beginObject();
+    out.key(QLatin1StringView("verifiedAt"));
+    out.value(proof.verifiedAt);
+    out.key(QLatin1StringView("totalSeen"));
+    out.value(proof.totalSeen);
+    out.endObject();
+}
+
 } // namespace kestrovin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/CompactJsonWriter.h"
 #include "app/core/OrderedJson.h"
 
 #include <QJsonObject>
@@ -27,5 +28,7 @@ size_t qHash(const CompletionProof& proof, size_t seed = 0);
 // Throws JsonFormatError.
 CompletionProof completionProofFromJson(const QJsonObject& object);
 OrderedJson completionProofToJson(const CompletionProof& proof);
+// The same object written straight into compact text.
+void writeCompletionProofJson(CompactJsonWriter& out, const CompletionProof& proof);
 
 } // namespace kestrovin

@@ -69,4 +69,42 @@ OrderedJson snapshotToJson(const GameSnapshot& snapshot)
                 snapshot.completion ? completionProofToJson(*snapshot.completion) : OrderedJson());
 }
 
+void writeSnapshotMembers(CompactJsonWriter& out, const GameSnapshot& snapshot)
+{
+    out.key(QLatin1StringView("appId"));
+    out.value(snapshot.appId);
+    out.key(QLatin1StringView("gameName"));
+    out.value(QStringView(snapshot.gameName));
+    out.key(QLatin1StringView("achievements"));
+    out.beginArray();
+    for (const Achievement& achievement : snapshot.achievements)
+        writeAchievementJson(out, achievement);
+    out.endArray();
+    out.key(QLatin1StringView("updatedAt"));
+    out.value(snapshot.updatedAt);
+    out.key(QLatin1StringView("source"));
+    out.value(QStringView(snapshot.source));
+    out.key(QLatin1StringView("ownerSteamId"));
+    if (snapshot.ownerSteamId)
+        out.value(QStringView(*snapshot.ownerSteamId));
+    else
+        out.null();
+    out.key(QLatin1StringView("completion"));
+    if (snapshot.completion)
+        writeCompletionProofJson(out, *snapshot.completion);
+    else
+        out.null();
+}
+
+qsizetype expectedSnapshotJsonSize(const GameSnapshot& snapshot)
+{
+    qsizetype size = 256 + snapshot.gameName.size() + snapshot.source.size();
+    for (const Achievement& achievement : snapshot.achievements) {
+        // The keys and literals of one achievement take about 110 bytes.
+        size += 128 + achievement.apiName.size() + achievement.displayName.size()
+            + achievement.description.value_or(QString()).size() + achievement.iconName.value_or(QString()).size();
+    }
+    return size;
+}
+
 } // namespace kestrovin

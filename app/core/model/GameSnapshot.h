@@ -43,5 +43,11 @@ size_t qHash(const GameSnapshot& snapshot, size_t seed = 0);
 // whole snapshot.
 GameSnapshot snapshotFromJson(const QJsonObject& object);
 OrderedJson snapshotToJson(const GameSnapshot& snapshot);
+// The members of snapshotToJson's object, written straight into an object `out` has open
+// (so a file can put its own members first). The text is the same as through the tree,
+// without building it: a game can have thousands of achievements.
+void writeSnapshotMembers(CompactJsonWriter& out, const GameSnapshot& snapshot);
+// A capacity hint for the text of a snapshot, so its buffer is not regrown.
+qsizetype expectedSnapshotJsonSize(const GameSnapshot& snapshot);
 
 } // namespace kestrovin
