@@ -8,8 +8,6 @@
 #include "app/steam/local/TextVdfParser.h"
 #include "tests/app/steam/local/KeyValuesTestSupport.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -274,23 +272,6 @@ QString generatedText(std::mt19937& random, int depth)
     return text;
 }
 
-QStringList realFiles(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(test::realSteamDir() + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 } // namespace
 
 TEST(KeyValuesDifferential, BinaryMatchesTheReferenceOnGeneratedAndDamagedFiles)
@@ -348,8 +329,8 @@ TEST(KeyValuesDifferential, ManyDistinctKeysReadAlike)
 
 TEST(KeyValuesDifferential, RealFilesReadAlike)
 {
-    for (const QString& path : realFiles(QStringLiteral("schema-bin")))
-        expectSameBinary(readAll(path), path.toStdString());
-    for (const QString& path : realFiles(QStringLiteral("vdf")))
-        expectSameText(QString::fromUtf8(readAll(path)), path.toStdString());
+    for (const QString& path : test::realSteamFilesUnder(QStringLiteral("schema-bin")))
+        expectSameBinary(test::readFileBytes(path), path.toStdString());
+    for (const QString& path : test::realSteamFilesUnder(QStringLiteral("vdf")))
+        expectSameText(QString::fromUtf8(test::readFileBytes(path)), path.toStdString());
 }
