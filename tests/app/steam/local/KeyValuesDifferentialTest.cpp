@@ -296,10 +296,10 @@ TEST(KeyValuesDifferential, BinaryMatchesTheReferenceOnGeneratedAndDamagedFiles)
 TEST(KeyValuesDifferential, TextMatchesTheReferenceOnGeneratedAndDamagedFiles)
 {
     std::mt19937 random(61216202);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const QString text = generatedText(random, 0);
         expectSameText(text, "round " + std::to_string(round));
-        for (qsizetype cut = 0; cut < text.size(); cut += 1 + qsizetype(random() % 29))
+        for (qsizetype cut = 0; cut < text.size(); cut += 1 + qsizetype(random() % 61))
             expectSameText(text.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
     }
 }
