@@ -31,7 +31,7 @@ enum : unsigned char {
 class BinaryKeyValuesReader {
 public:
     explicit BinaryKeyValuesReader(const QByteArray& data)
-        : m_data(reinterpret_cast<const unsigned char*>(data.constData())), m_size(data.size())
+        : m_data(reinterpret_cast<const unsigned char*>(data.constData())), m_size(data.size()), m_tree(data.size())
     {
     }
 

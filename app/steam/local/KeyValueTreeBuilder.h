@@ -3,11 +3,12 @@
 #include "app/steam/local/KeyValue.h"
 #include "app/steam/local/KeyValueMap.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrovin {
@@ -20,9 +21,14 @@ namespace kestrovin {
 // - collects the entries of every open object on a stack per depth, reused across
 //   siblings, and makes each finished map with room for exactly its entries.
 // Maps are still filled through KeyValueMap::insert, so duplicate keys behave as they
-// always do. One builder serves one parse; the views it is given must outlive it.
+// always do. Small inputs (most of Steam's text files) gain nothing from either and
+// are built plainly, each map filled as its entries come. One builder serves one
+// parse; the views it is given must outlive it.
 class KeyValueTreeBuilder {
 public:
+    // inputSize: the length of the input in its own units (bytes or UTF-16 units).
+    explicit KeyValueTreeBuilder(qsizetype inputSize);
+
     // The key spelled by these bytes, decoded as UTF-8 (a malformed sequence becomes
     // U+FFFD).
     QString keyFromUtf8(std::string_view bytes);
@@ -38,9 +44,12 @@ private:
     template<typename Pool, typename View, typename Decode>
     QString pooled(Pool& pool, View text, Decode decode);
 
-    std::unordered_map<std::string_view, QString> m_utf8Keys;
-    std::unordered_map<std::u16string_view, QString> m_utf16Keys;
+    QHash<QByteArrayView, QString> m_utf8Keys;
+    QHash<QStringView, QString> m_utf16Keys;
+    bool m_lean;
+    // Lean: the entries of the object open at each depth. Plain: its map.
     std::vector<std::vector<KeyValueMap::Entry>> m_open;
+    std::vector<KeyValueMap> m_openMaps;
 };
 
 } // namespace kestrovin

@@ -13,7 +13,7 @@ constexpr int maxDepth = 64;
 
 class TextVdfReader {
 public:
-    explicit TextVdfReader(const QString& text) : m_data(text.constData()), m_size(text.size()) {}
+    explicit TextVdfReader(const QString& text) : m_data(text.constData()), m_size(text.size()), m_tree(text.size()) {}
 
     KeyValueMap readRoot() { return readBlock(false, 0); }
 

@@ -216,6 +216,14 @@ void expectSameBinary(const QByteArray& data, const std::string& what)
     EXPECT_TRUE(fast == reference) << what << "\n fast:      " << describe(fast) << "\n reference: " << describe(reference);
 }
 
+// The readers build large inputs another way than small ones. End bytes behind the data
+// make any input large; where the data was cut they close its open objects instead.
+void expectSameBinaryLargeAndSmall(const QByteArray& data, const std::string& what)
+{
+    expectSameBinary(data, what);
+    expectSameBinary(data + QByteArray(64 * 1024, char(8)), what + " (large)");
+}
+
 void expectSameText(const QString& text, const std::string& what)
 {
     const Outcome fast = fastText(text);
@@ -283,13 +291,13 @@ TEST(KeyValuesDifferential, BinaryMatchesTheReferenceOnGeneratedAndDamagedFiles)
         data += QByteArray("root") + '\0';
         appendBinaryObject(data, random, 1);
         data += char(8);
-        expectSameBinary(data, "round " + std::to_string(round));
+        expectSameBinaryLargeAndSmall(data, "round " + std::to_string(round));
         // Every way Steam's half-written file can end, and one changed byte.
         for (qsizetype cut = 0; cut < data.size(); cut += 1 + qsizetype(random() % 7))
-            expectSameBinary(data.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
+            expectSameBinaryLargeAndSmall(data.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
         QByteArray changed = data;
         changed[qsizetype(random() % size_t(data.size()))] = char(random() % 12);
-        expectSameBinary(changed, "round " + std::to_string(round) + " with a changed byte");
+        expectSameBinaryLargeAndSmall(changed, "round " + std::to_string(round) + " with a changed byte");
     }
 }
 
@@ -301,6 +309,20 @@ TEST(KeyValuesDifferential, TextMatchesTheReferenceOnGeneratedAndDamagedFiles)
         expectSameText(text, "round " + std::to_string(round));
         for (qsizetype cut = 0; cut < text.size(); cut += 1 + qsizetype(random() % 61))
             expectSameText(text.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
+    }
+    // Large texts are built another way than small ones: one of many generated pieces
+    // that read on their own, each in a block of its own, so the whole text reads too.
+    QString large;
+    while (large.size() < 80 * 1024) {
+        const QString piece = generatedText(random, 0);
+        if (std::holds_alternative<KeyValueMap>(referenceText(piece)))
+            large += QStringLiteral("\"piece\" {") + piece + QStringLiteral("}\n");
+    }
+    ASSERT_TRUE(std::holds_alternative<KeyValueMap>(referenceText(large)));
+    expectSameText(large, "large text");
+    for (int cut = 0; cut < 20; ++cut) {
+        const qsizetype at = 64 * 1024 + qsizetype(random() % size_t(large.size() - 64 * 1024));
+        expectSameText(large.left(at), "large text cut at " + std::to_string(at));
     }
 }
 
