@@ -15,7 +15,12 @@ constexpr size_t typicalObjectSize = 16;
 constexpr qsizetype leanInputSize = 64 * 1024;
 }
 
-KeyValueTreeBuilder::KeyValueTreeBuilder(qsizetype inputSize) : m_lean(inputSize >= leanInputSize) {}
+KeyValueTreeBuilder::KeyValueTreeBuilder(qsizetype inputSize) : m_lean(inputSize >= leanInputSize)
+{
+    // Steam's text files nest about eight levels deep.
+    if (!m_lean)
+        m_openMaps.reserve(typicalObjectSize);
+}
 
 template<typename Pool, typename View, typename Decode>
 QString KeyValueTreeBuilder::pooled(Pool& pool, View text, Decode decode)
