@@ -2,10 +2,12 @@
 
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
+#include "app/steam/local/KeyValueTreeBuilder.h"
 
 #include <QtEndian>
 
 #include <cstring>
+#include <string_view>
 
 namespace kestrovin {
 
@@ -29,7 +31,7 @@ enum : unsigned char {
 class BinaryKeyValuesReader {
 public:
     explicit BinaryKeyValuesReader(const QByteArray& data)
-        : m_data(reinterpret_cast<const unsigned char*>(data.constData())), m_size(data.size())
+        : m_data(reinterpret_cast<const unsigned char*>(data.constData())), m_size(data.size()), m_tree(data.size())
     {
     }
 
@@ -51,14 +53,14 @@ private:
     {
         if (depth > maxDepth)
             fail(QStringLiteral("nesting deeper than 64"), m_pos);
-        KeyValueMap map;
         while (m_pos < m_size) {
             const qsizetype typeOffset = m_pos;
             const unsigned char type = m_data[m_pos++];
             if (type == typeEnd)
-                return map;
-            QString key = readZeroTerminated(nullptr, QString());
-            map.insert(key, readValue(type, typeOffset, key, depth));
+                return m_tree.finish(depth);
+            QString key = m_tree.keyFromUtf8(readZeroTerminated(nullptr, QString()));
+            KeyValue value = readValue(type, typeOffset, key, depth);
+            m_tree.add(depth, std::move(key), std::move(value));
         }
         fail(QStringLiteral("object not terminated"), m_pos);
     }
@@ -69,7 +71,7 @@ private:
         case typeMap:
             return KeyValue(readBody(depth + 1));
         case typeString:
-            return KeyValue(readZeroTerminated("string", key));
+            return KeyValue(decodeUtf8(readZeroTerminated("string", key)));
         case typeInt32:
         case typePointer:
         case typeColor:
@@ -100,8 +102,12 @@ private:
         return start;
     }
 
-    // kind null reads a key (label "key"); otherwise a string value of that key.
-    QString readZeroTerminated(const char* kind, const QString& key)
+    // fromUtf8 puts U+FFFD in place of every malformed sequence.
+    static QString decodeUtf8(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+    // The bytes up to the next zero byte, which is stepped over. kind null reads a key
+    // (label "key"); otherwise a string value of that key.
+    std::string_view readZeroTerminated(const char* kind, const QString& key)
     {
         const qsizetype start = m_pos;
         const void* zero = std::memchr(m_data + start, 0, size_t(m_size - start));
@@ -110,8 +116,7 @@ private:
         }
         const qsizetype length = static_cast<const unsigned char*>(zero) - (m_data + start);
         m_pos = start + length + 1;
-        // fromUtf8 puts U+FFFD in place of every malformed sequence.
-        return QString::fromUtf8(reinterpret_cast<const char*>(m_data + start), length);
+        return std::string_view(reinterpret_cast<const char*>(m_data + start), size_t(length));
     }
 
     QString readWide(const QString& key)
@@ -132,6 +137,7 @@ private:
     const unsigned char* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
+    KeyValueTreeBuilder m_tree;
 };
 
 } // namespace

@@ -43,6 +43,8 @@ public:
     const_iterator end() const { return m_entries.end(); }
 
     void insert(QString key, KeyValue value);
+    // Room for this many entries, for a reader that knows how many are coming.
+    void reserve(qsizetype count) { m_entries.reserve(size_t(count)); }
 
     bool operator==(const KeyValueMap& other) const;
 

@@ -3,6 +3,7 @@
 #include "app/core/AppLog.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
+#include "app/steam/local/KeyValueTreeBuilder.h"
 
 namespace kestrovin {
 
@@ -12,7 +13,7 @@ constexpr int maxDepth = 64;
 
 class TextVdfReader {
 public:
-    explicit TextVdfReader(const QString& text) : m_data(text.constData()), m_size(text.size()) {}
+    explicit TextVdfReader(const QString& text) : m_data(text.constData()), m_size(text.size()), m_tree(text.size()) {}
 
     KeyValueMap readRoot() { return readBlock(false, 0); }
 
@@ -46,7 +47,6 @@ private:
         if (depth > maxDepth)
             fail("nesting deeper than 64", m_pos);
         const qsizetype start = m_pos;
-        KeyValueMap map;
         for (;;) {
             skipBlanks();
             if (m_pos >= m_size)
@@ -54,33 +54,36 @@ private:
             const char16_t c = at(m_pos);
             if (nested && c == u'}') {
                 ++m_pos;
-                return map;
+                return m_tree.finish(depth);
             }
             // Unquoted words, "[$OSX]" conditions and stray braces are dropped a character at a time.
             if (c != u'"') {
                 ++m_pos;
                 continue;
             }
-            QString key = readQuoted();
+            QString key = readQuoted(Role::key);
             skipBlanks();
             if (m_pos < m_size && at(m_pos) == u'{') {
                 ++m_pos;
                 KeyValueMap child = readBlock(true, depth + 1);
-                map.insert(std::move(key), KeyValue(std::move(child)));
+                m_tree.add(depth, std::move(key), KeyValue(std::move(child)));
                 continue;
             }
             // A key with no value is dropped; whatever follows is met by the loop as it is.
             if (m_pos >= m_size || at(m_pos) != u'"')
                 continue;
-            QString value = readQuoted();
-            map.insert(std::move(key), KeyValue(std::move(value)));
+            QString value = readQuoted(Role::value);
+            m_tree.add(depth, std::move(key), KeyValue(std::move(value)));
         }
         if (nested)
             fail("unclosed block", start);
-        return map;
+        return m_tree.finish(depth);
     }
 
-    QString readQuoted()
+    // Keys repeat across a file, so a plain key comes from the builder's shared keys.
+    enum class Role { key, value };
+
+    QString readQuoted(Role role)
     {
         const qsizetype open = m_pos;
         ++m_pos;
@@ -89,9 +92,9 @@ private:
         while (m_pos < m_size) {
             const char16_t c = at(m_pos);
             if (c == u'"') {
-                QString plain(m_data + begin, m_pos - begin);
+                const QStringView plain(m_data + begin, m_pos - begin);
                 ++m_pos;
-                return plain;
+                return role == Role::key ? m_tree.keyFromUtf16(plain) : plain.toString();
             }
             if (c == u'\\')
                 break;
@@ -129,6 +132,7 @@ private:
     const QChar* m_data;
     qsizetype m_size;
     qsizetype m_pos = 0;
+    KeyValueTreeBuilder m_tree;
 };
 
 } // namespace

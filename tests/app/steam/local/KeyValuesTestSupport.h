@@ -2,7 +2,13 @@
 
 #include "app/steam/local/KeyValue.h"
 
+#include <QByteArray>
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <ostream>
@@ -16,6 +22,24 @@ inline QString realSteamDir()
 {
     const QString fromEnvironment = qEnvironmentVariable("KESTROVIN_REAL_STEAM_DIR");
     return fromEnvironment.isEmpty() ? QStringLiteral(KESTROVIN_REAL_STEAM_DIR) : fromEnvironment;
+}
+
+// Every file under a folder of the conformance set, sorted.
+inline QStringList realSteamFilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(realSteamDir() + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+inline QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
 }
 
 inline KeyValue kvText(const char* text)

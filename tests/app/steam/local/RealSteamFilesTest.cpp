@@ -21,19 +21,12 @@ using kestrovin::test::realSteamDir;
 
 QStringList filesUnder(const QString& folder)
 {
-    QStringList files;
-    QDirIterator it(realSteamDir() + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
+    return test::realSteamFilesUnder(folder);
 }
 
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
+    return test::readFileBytes(path);
 }
 
 } // namespace
