@@ -10,7 +10,6 @@
 #include "engine/http/HttpFailure.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFileInfo>
 #include <QHash>
 #include <QPromise>
 
@@ -120,10 +119,8 @@ QCoro::Task<QList<int>> LibraryScan::planScan(QList<int> appIds)
     QList<int> neverStored;
     QList<std::pair<int, qint64>> stale;
     for (const PlanEntry& entry : entries) {
-        if (entry.failure) {
-            const QString file = QFileInfo(SnapshotCache::snapshotFile(directory, entry.appId)).fileName();
-            logWarning(QStringLiteral("[cache] read(%1) failed → miss").arg(file), entry.failure);
-        }
+        if (entry.failure)
+            logSnapshotReadMiss(SnapshotCache::snapshotFile(directory, entry.appId), entry.failure);
         if (!entry.stored)
             neverStored.append(entry.appId);
         else if (entry.staleUnverified)

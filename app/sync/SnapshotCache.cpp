@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace kestrovin {
@@ -30,7 +29,7 @@ QCoro::Task<std::optional<GameSnapshot>> readLogged(QString file)
 {
     SnapshotFileRead read = co_await readSnapshotFileInBackground(file);
     if (read.failure)
-        logWarning(QStringLiteral("[cache] read(%1) failed → miss").arg(QFileInfo(file).fileName()), read.failure);
+        logSnapshotReadMiss(file, read.failure);
     co_return std::move(read.snapshot);
 }
 

@@ -1,11 +1,13 @@
 #include "app/sync/SnapshotFile.h"
 
+#include "app/core/AppLog.h"
 #include "app/core/AtomicFileWrite.h"
 #include "app/sync/CacheEnvelope.h"
 #include "app/sync/CanonicalSnapshotReader.h"
 #include "app/sync/Gzip.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrovin {
@@ -53,6 +55,11 @@ QCoro::Task<> writeSnapshotFile(QString file, GameSnapshot snapshot)
     QFuture<QByteArray> encoded = QtConcurrent::run([snapshot]() { return encodeSnapshotFile(snapshot); });
     const QByteArray bytes = co_await encoded;
     co_await writeFileAtomicallyInBackground(file, bytes);
+}
+
+void logSnapshotReadMiss(const QString& path, std::exception_ptr failure)
+{
+    logWarning(QStringLiteral("[cache] read(%1) failed → miss").arg(QFileInfo(path).fileName()), std::move(failure));
 }
 
 } // namespace kestrovin
