@@ -91,9 +91,10 @@ QList<SchemaAchievement> parseAchievementSchema(const QByteArray& bytes, const Q
             achievement.displayName = pickLocalizedText(display->find(QStringLiteral("name")), language);
             if (const KeyValue* desc = display->find(QStringLiteral("desc")))
                 achievement.description = pickLocalizedText(desc, language);
-            // Schemas written before about 2020 spell the key "Hidden".
+            // Schemas written before about 2020 spell the key "Hidden". Only the text "1" or
+            // the integer 1 hides: a real 1.0 would write itself "1" as well.
             if (const KeyValue* hidden = display->findIgnoringCase(QStringLiteral("hidden")))
-                achievement.hidden = hidden->textForm() == QStringLiteral("1");
+                achievement.hidden = !hidden->isReal() && hidden->textForm() == QStringLiteral("1");
             if (const KeyValue* icon = display->find(QStringLiteral("icon")))
                 achievement.icon = icon->textForm();
         }

@@ -102,8 +102,10 @@ private:
         return start;
     }
 
-    // fromUtf8 puts U+FFFD in place of every malformed sequence.
-    static QString decodeUtf8(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+    static QString decodeUtf8(std::string_view bytes)
+    {
+        return KeyValueTreeBuilder::textFromUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
 
     // The bytes up to the next zero byte, which is stepped over. kind null reads a key
     // (label "key"); otherwise a string value of that key.

@@ -35,10 +35,18 @@ QString KeyValueTreeBuilder::pooled(Pool& pool, View text, Decode decode)
     return key;
 }
 
+QString KeyValueTreeBuilder::textFromUtf8(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    // fromUtf8 drops one leading byte order mark, as if the string were a whole file.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 QString KeyValueTreeBuilder::keyFromUtf8(std::string_view bytes)
 {
-    return pooled(m_utf8Keys, QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                  [](QByteArrayView text) { return QString::fromUtf8(text); });
+    return pooled(m_utf8Keys, QByteArrayView(bytes.data(), qsizetype(bytes.size())), &textFromUtf8);
 }
 
 QString KeyValueTreeBuilder::keyFromUtf16(QStringView text)

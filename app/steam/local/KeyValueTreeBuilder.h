@@ -29,8 +29,11 @@ public:
     // inputSize: the length of the input in its own units (bytes or UTF-16 units).
     explicit KeyValueTreeBuilder(qsizetype inputSize);
 
-    // The key spelled by these bytes, decoded as UTF-8 (a malformed sequence becomes
-    // U+FFFD).
+    // Text stored as UTF-8 in a KeyValues file: a malformed sequence becomes U+FFFD, and
+    // a U+FEFF at the start is kept as the character it is there.
+    static QString textFromUtf8(QByteArrayView bytes);
+
+    // The key spelled by these bytes, decoded as textFromUtf8 does.
     QString keyFromUtf8(std::string_view bytes);
     // The key spelled by these UTF-16 units.
     QString keyFromUtf16(QStringView text);

@@ -8,6 +8,7 @@
 #include "app/steam/local/TextVdfParser.h"
 #include "tests/app/steam/local/KeyValuesTestSupport.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -71,7 +72,9 @@ private:
         const qsizetype zero = m_data.indexOf('\0', m_pos);
         if (zero < 0)
             fail(QStringLiteral("bvdf: unterminated %1 at byte %2").arg(label).arg(m_pos));
-        const QString text = QString::fromUtf8(m_data.mid(m_pos, zero - m_pos));
+        // A byte order mark at the start of a string is a character of it, not skipped.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder(m_data.mid(m_pos, zero - m_pos));
         m_pos = zero + 1;
         return text;
     }

@@ -267,3 +267,21 @@ TEST(KeyValuesParsers, Accept64NestedLevelsBelowTheRoot)
     EXPECT_EQ(depthOf(parseTextVdf(nestedText(64))), 64);
     EXPECT_EQ(depthOf(parseBinaryKeyValues(nestedBinary(64))), 64);
 }
+
+// A string that starts with U+FEFF keeps it: inside a KeyValues file it is a character
+// of the text, not a mark of the file's encoding. Both tree builders are asked (a large
+// input builds its tree the lean way; bytes behind the root's end make it large).
+TEST(BinaryKeyValuesParser, KeepsAByteOrderMarkAtTheStartOfAString)
+{
+    const QByteArray bom("\xEF\xBB\xBF", 3);
+    QByteArray data;
+    data += bytes({0x01}) + bom + cstr("key") + bom + bom + cstr("v");
+    data += bytes({0x01}) + cstr("k") + bom + bytes({0x00});
+    data += bytes({0x08});
+    const QString feff(QChar(0xFEFF));
+    KeyValueMap expected;
+    expected.insert(feff + QStringLiteral("key"), KeyValue(feff + feff + QStringLiteral("v")));
+    expected.insert(QStringLiteral("k"), KeyValue(feff));
+    EXPECT_EQ(parseBinaryKeyValues(data), expected);
+    EXPECT_EQ(parseBinaryKeyValues(data + QByteArray(128 * 1024, '\x01')), expected);
+}
