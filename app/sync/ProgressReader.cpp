@@ -4,7 +4,6 @@
 #include "app/core/TracedError.h"
 #include "app/sync/GuardedCacheWrite.h"
 #include "app/sync/PlayerStatsRecords.h"
-#include "engine/async/SharedFuture.h"
 #include "engine/http/HttpFailure.h"
 
 #include <QCoro/QCoroFuture>
@@ -43,27 +42,16 @@ QCoro::Task<QString> ownedGameName(QFuture<QList<OwnedGame>> ownedGames, int app
     co_return it != games.cend() ? it->name : QString();
 }
 
-// In the game's turn of the write queue: when the stored snapshot is still the one seen
-// before the read, the write is queued at once, right behind this turn, so no other
-// writer can come between the check and the write. None when it changed.
-QCoro::Task<std::optional<QFuture<void>>> writeUnlessChanged(std::shared_ptr<SnapshotCache> cache, int appId,
-                                                             std::optional<qint64> before,
-                                                             QList<PlayerAchievement> stats, QString name,
-                                                             QString steamId)
+// Writes the stats unless another writer stored the game while they were being read:
+// the check and the write share the game's turn of the write queue, so nothing can land
+// between them. `changed` tells the caller that the write was dropped.
+QCoro::Task<> writeUnlessChanged(std::shared_ptr<SnapshotCache> cache, int appId, std::optional<qint64> before,
+                                 QList<PlayerAchievement> stats, QString name, QString steamId,
+                                 std::shared_ptr<bool> changed)
 {
-    const std::optional<GameSnapshot> current = co_await cache->readSnapshot(appId);
-    if (updatedAtOf(current) != before) {
-        logDebug(QStringLiteral("[grid] %1 changed under the read — dropping a stale answer").arg(appId));
-        co_return std::nullopt;
-    }
-    QFuture<void> write = shareTask(cache->updateSnapshot(appId, apiNamesOf(stats), name, steamId,
-                                                               achievementsFromPlayerStats(stats), nowSeconds()));
-    co_return write;
-}
-
-QCoro::Task<> awaitWrite(QFuture<void> write)
-{
-    co_await write;
+    QCoro::Task<bool> update = cache->updateSnapshotUnlessChanged(before, appId, apiNamesOf(stats), name, steamId,
+                                                                  achievementsFromPlayerStats(stats), nowSeconds());
+    *changed = !co_await std::move(update);
 }
 
 } // namespace
@@ -136,14 +124,15 @@ QCoro::Task<std::optional<ProgressRefreshResult>> refreshProgress(ProgressReader
         co_return std::nullopt;
     const QString name = co_await ownedGameName(reader.ownedGames, appId);
 
-    QFuture<std::optional<QFuture<void>>> checked = reader.cache->serializeByKey(
-        appId, [cache = reader.cache, appId, before, stats = *stats, name, steamId = reader.steamId]() {
-            return writeUnlessChanged(cache, appId, before, stats, name, steamId);
-        });
-    const std::optional<QFuture<void>> write = co_await checked;
-    if (!write)
+    const auto changed = std::make_shared<bool>(false);
+    QCoro::Task<bool> write = guardedCacheWrite(
+        QStringLiteral("progress(%1)").arg(appId),
+        writeUnlessChanged(reader.cache, appId, before, *stats, name, reader.steamId, changed));
+    const bool written = co_await std::move(write);
+    if (*changed) {
+        logDebug(QStringLiteral("[grid] %1 changed under the read — dropping a stale answer").arg(appId));
         co_return std::nullopt;
-    const bool written = co_await guardedCacheWrite(QStringLiteral("progress(%1)").arg(appId), awaitWrite(*write));
+    }
 
     const int achieved = static_cast<int>(
         std::count_if(stats->cbegin(), stats->cend(), [](const PlayerAchievement& entry) { return entry.achieved; }));

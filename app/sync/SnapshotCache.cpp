@@ -33,14 +33,21 @@ QCoro::Task<std::optional<GameSnapshot>> readLogged(QString file)
     co_return std::move(read.snapshot);
 }
 
-QCoro::Task<> updateInTurn(QPointer<SnapshotCache> cache, int appId, ReferenceNames referenceNames, QString gameName,
-                           QString owner, QList<Achievement> achievements, qint64 updatedAt,
-                           SnapshotUpdateOptions options)
+// The stored snapshot an update may only be made over: the updatedAt it must still
+// have (none: no snapshot at all). An update without one is always made.
+using ExpectedUpdatedAt = std::optional<qint64>;
+
+// False when the stored snapshot is no longer the expected one; nothing is written then.
+QCoro::Task<bool> updateInTurn(QPointer<SnapshotCache> cache, int appId, ReferenceNames referenceNames,
+                               QString gameName, QString owner, QList<Achievement> achievements, qint64 updatedAt,
+                               SnapshotUpdateOptions options, std::optional<ExpectedUpdatedAt> expected)
 {
     requireAlive(cache);
     const QString directory = co_await cache->cacheDirectory();
     const QString file = SnapshotCache::snapshotFile(directory, appId);
     std::optional<GameSnapshot> stored = co_await readLogged(file);
+    if (expected && (stored ? ExpectedUpdatedAt(stored->updatedAt) : std::nullopt) != *expected)
+        co_return false;
     if (stored && isOtherOwner(*stored, owner)) {
         logWarning(QStringLiteral("[cache] %1: snapshot belongs to another account → replacing, not merging").arg(appId));
         stored.reset();
@@ -52,6 +59,7 @@ QCoro::Task<> updateInTurn(QPointer<SnapshotCache> cache, int appId, ReferenceNa
     co_await writeSnapshotFile(file, written);
     if (cache)
         cache->countCompletionChange(written.completion, old);
+    co_return true;
 }
 
 QCoro::Task<> replaceInTurn(QPointer<SnapshotCache> cache, GameSnapshot snapshot, ReferenceNames referenceNames)
@@ -121,14 +129,34 @@ QCoro::Task<> SnapshotCache::updateSnapshot(int appId, ReferenceNames referenceN
                                             QList<Achievement> achievements, qint64 updatedAt,
                                             SnapshotUpdateOptions options)
 {
+    QCoro::Task<bool> update = queueUpdate(appId, std::move(referenceNames), std::move(gameName), std::move(owner),
+                                           std::move(achievements), updatedAt, std::move(options), std::nullopt);
+    co_await std::move(update);
+}
+
+QCoro::Task<bool> SnapshotCache::updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
+                                                             ReferenceNames referenceNames, QString gameName,
+                                                             QString owner, QList<Achievement> achievements,
+                                                             qint64 updatedAt, SnapshotUpdateOptions options)
+{
+    return queueUpdate(appId, std::move(referenceNames), std::move(gameName), std::move(owner), std::move(achievements),
+                       updatedAt, std::move(options), seenUpdatedAt);
+}
+
+QCoro::Task<bool> SnapshotCache::queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
+                                             QList<Achievement> achievements, qint64 updatedAt,
+                                             SnapshotUpdateOptions options,
+                                             std::optional<std::optional<qint64>> expectedUpdatedAt)
+{
     // Queued before the first suspension, so updates keep the order of their calls.
-    QFuture<void> written = serializeByKey(
+    QFuture<bool> written = serializeByKey(
         appId, [cache = QPointer<SnapshotCache>(this), appId, referenceNames = std::move(referenceNames),
                 gameName = std::move(gameName), owner = std::move(owner), achievements = std::move(achievements),
-                updatedAt, options = std::move(options)]() {
-            return updateInTurn(cache, appId, referenceNames, gameName, owner, achievements, updatedAt, options);
+                updatedAt, options = std::move(options), expectedUpdatedAt]() {
+            return updateInTurn(cache, appId, referenceNames, gameName, owner, achievements, updatedAt, options,
+                                expectedUpdatedAt);
         });
-    co_await written;
+    co_return co_await written;
 }
 
 QCoro::Task<> SnapshotCache::replaceSnapshot(GameSnapshot snapshot, ReferenceNames referenceNames)

@@ -51,6 +51,14 @@ public:
     // writer's Steam id, empty when unknown. Throws the write's failure.
     QCoro::Task<> updateSnapshot(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
                                  QList<Achievement> achievements, qint64 updatedAt, SnapshotUpdateOptions options = {});
+    // The same update, made only while the stored snapshot is still the one the caller
+    // saw (`seenUpdatedAt`: its updatedAt, none when there was no snapshot). The check and
+    // the write share the game's turn, so no other writer can land between them. False,
+    // with nothing written, when the snapshot changed. Throws the write's failure.
+    QCoro::Task<bool> updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
+                                                  ReferenceNames referenceNames, QString gameName, QString owner,
+                                                  QList<Achievement> achievements, qint64 updatedAt,
+                                                  SnapshotUpdateOptions options = {});
     // Writes the snapshot whole in its game's turn; only a completion of the same
     // account may carry over, and an empty name keeps the stored one. Throws the write's failure.
     QCoro::Task<> replaceSnapshot(GameSnapshot snapshot, ReferenceNames referenceNames);
@@ -79,6 +87,11 @@ public:
     void countCompletionChange(const std::optional<CompletionProof>& written, const std::optional<CompletionProof>& old);
 
 private:
+    // Queues an update in the game's turn; `expectedUpdatedAt`, when given, is the
+    // stored updatedAt (none: no snapshot) the update may only be made over.
+    QCoro::Task<bool> queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
+                                  QList<Achievement> achievements, qint64 updatedAt, SnapshotUpdateOptions options,
+                                  std::optional<std::optional<qint64>> expectedUpdatedAt);
     QCoro::Task<QSet<int>> scanAppIds(SnapshotPredicate predicate);
 
     std::optional<QString> m_cacheDir;

@@ -67,6 +67,7 @@ struct FakeStatsSources {
     std::map<int, std::exception_ptr> failures;
     QHash<int, CommunityStatsAnswer> community; // default: not served, no error
     int communityCalls = 0;
+    int answered = 0; // web reads that got past their hold
     bool hold = false;
     std::vector<std::shared_ptr<QPromise<void>>> held;
 
@@ -80,6 +81,7 @@ struct FakeStatsSources {
             QFuture<void> released = promise->future();
             co_await released;
         }
+        ++answered;
         if (const auto it = failures.find(appId); it != failures.end())
             std::rethrow_exception(it->second);
         co_return answers.value(appId);

@@ -38,6 +38,11 @@ protected:
     }
 };
 
+QCoro::Task<> waitFor(QFuture<void> future)
+{
+    co_await future;
+}
+
 } // namespace
 
 TEST_F(ProgressReaderTest, CachedProgressComesFromTheSnapshotTheNewerStatsFileOrTheSchema)
@@ -170,6 +175,35 @@ TEST_F(ProgressReaderTest, AWriteLandingWhileTheStatsAreReadWinsOverTheRefresh)
     EXPECT_EQ(written->achievements, achievementsOf(3, 3)) << "the fresh unlocks are not reverted";
     EXPECT_TRUE(log.sink->messages(LogLevel::debug).contains(
         QStringLiteral("[grid] 10 changed under the read — dropping a stale answer")));
+}
+
+TEST_F(ProgressReaderTest, AWriteQueuedWhileTheRefreshChecksTheSnapshotLandsAfterTheRefreshWrite)
+{
+    const qint64 t = now();
+    store(10, achievementsOf(1, 3), t - 700);
+    sources.answers[10] = statsOf(1, 3);
+    sources.hold = true;
+
+    // An earlier writer holds the game's turn, so the refresh's check waits behind it.
+    QPromise<void> earlier;
+    earlier.start();
+    const auto earlierTurn = cache->serializeByKey(10, [held = earlier.future()]() { return waitFor(held); });
+    const auto refresh = shareTask(refreshProgress(reader(), 10));
+    ASSERT_TRUE(spinUntil([&] { return sources.held.size() == 1; }));
+    sources.release(0);
+    ASSERT_TRUE(spinUntil([&] { return sources.answered == 1; })) << "the check is queued now";
+
+    // The loader stores fresh unlocks after the check was queued and before it ran: the
+    // refresh's older answer must not be merged over them.
+    const auto loaderWrite = shareTask(cache->updateSnapshot(10, std::nullopt, QStringLiteral("Loaded"), X,
+                                                             achievementsOf(3, 3), t + 1));
+    earlier.finish();
+    await(awaitFuture(loaderWrite));
+    await(awaitFuture(refresh));
+    const std::optional<GameSnapshot> written = stored(10);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->updatedAt, t + 1) << "the loader's write is the last one";
+    EXPECT_EQ(unlockedCount(*written), 3) << "the fresh unlocks are not reverted";
 }
 
 TEST_F(ProgressReaderTest, BackgroundRefreshRebuildsOnlyForADifferentProgressThatWasWritten)
