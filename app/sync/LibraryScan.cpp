@@ -134,7 +134,7 @@ QCoro::Task<QList<int>> LibraryScan::planScan(QList<int> appIds)
 
 QCoro::Task<> LibraryScan::waitForScanPacer(ScanPacer& pacer)
 {
-    co_await pacer.waitForTurn();
+    co_await pacer.waitTurn();
 }
 
 QCoro::Task<> LibraryScan::sleepUnlessStopped(Clock::Duration delay)

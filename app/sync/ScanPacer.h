@@ -1,26 +1,11 @@
 #pragma once
 
-#include "engine/async/Clock.h"
-
-#include <QCoro/QCoroTask>
-
-#include <optional>
+#include "app/sync/RequestSpacer.h"
 
 namespace kestrovin {
 
-// Lets one request start per interval. Each caller reserves the next free start time
-// and sleeps until it, so callers that arrive together are spread out without a
-// queue; the first call does not wait. Runs on the UI thread.
-class ScanPacer {
-public:
-    explicit ScanPacer(Clock::Duration interval = std::chrono::seconds(1));
-
-    // Ends at the caller's start time.
-    QCoro::Task<> waitForTurn();
-
-private:
-    Clock::Duration m_interval;
-    std::optional<qint64> m_lastStartMs; // monotonic
-};
+// The library check spaces its page reads and its catalog reads as the player-stats
+// queue spaces its requests: each caller reserves the next free start time.
+using ScanPacer = RequestSpacer;
 
 } // namespace kestrovin

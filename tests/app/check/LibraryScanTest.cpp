@@ -264,11 +264,11 @@ TEST_F(LibraryScanTest, StopEndsTheRunAsCancelledWithTheCountsReached)
 
 TEST_F(LibraryScanTest, PacerGivesCallersArrivingTogetherOneSecondEachAndAnIdlePacerNoWait)
 {
-    ScanPacer pacer;
+    ScanPacer pacer{std::chrono::seconds(1)};
     const qint64 start = clock.monotonicMs();
     QList<qint64> turns;
     auto take = [&]() -> QCoro::Task<> {
-        co_await pacer.waitForTurn();
+        co_await pacer.waitTurn();
         turns.append(clock.monotonicMs() - start);
     };
     QCoro::Task<> first = take();
