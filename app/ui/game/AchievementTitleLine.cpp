@@ -20,7 +20,9 @@ AchievementTitleLine::AchievementTitleLine(const AchievementRow& row, QWidget* p
     m_layout->addWidget(m_hiddenMark);
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_name->setMinimumWidth(0);
-    m_layout->addWidget(m_name, 1);
+    m_layout->addWidget(m_name, 0);
+    // The chips follow the name; the space left over goes after them.
+    m_layout->addStretch(1);
     setRow(row);
 }
 
@@ -46,7 +48,7 @@ void AchievementTitleLine::rebuildChips(const AchievementRow& row)
     m_unverified = row.unverifiedTags;
     for (AchievementTag tag : row.tags) {
         auto* chip = new AchievementTagChip(tag, row.unverifiedTags.contains(tag), this);
-        m_layout->addWidget(chip, 0);
+        m_layout->insertWidget(m_layout->count() - 1, chip, 0);
         m_chips.push_back(chip);
     }
 }
