@@ -1,14 +1,14 @@
-#include "app/core/AppMain.h"
+#include "app/startup/AppMain.h"
 
 #include "app/core/AppLog.h"
 #include "app/core/CrashReportClient.h"
 #include "app/core/CrashReporting.h"
 #include "app/core/InstallationIdStore.h"
-#include "app/core/RegisterServices.h"
+#include "app/startup/RegisterServices.h"
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
-#include "app/core/StartUpSteps.h"
+#include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
 #include "engine/view/EngineView.h"
 
