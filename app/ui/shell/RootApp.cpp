@@ -2,6 +2,7 @@
 
 #include "app/core/SettingsNotifier.h"
 #include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/StockButtonCursor.h"
 #include "app/ui/shell/TexturedPanel.h"
 #include "app/ui/shell/ToastLayer.h"
 #include "engine/platform/SystemAppearance.h"
@@ -30,6 +31,7 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     m_theme = new AppTheme(buildDarkTheme(), this);
     m_theme->attachTo(this);
     setPalette(m_theme->data().widgetPalette);
+    new StockButtonCursor(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
