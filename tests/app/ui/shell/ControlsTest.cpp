@@ -1,6 +1,7 @@
 #include "PixelProbe.h"
 
 #include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/Callout.h"
 #include "app/ui/shell/ChoiceGroup.h"
 #include "app/ui/shell/DisabledWrapper.h"
 #include "app/ui/shell/KitButton.h"
@@ -142,6 +143,23 @@ TEST(ControlsTest, ALabeledRowTogglesOnATapAnywhereAndItsSwitchTakesNoInput)
     EXPECT_EQ(pixelOf(*toggle, toggle->width() - 10, toggle->height() / 2), darkPalette.onAccent);
     toggle->setValue(false);
     EXPECT_EQ(pixelOf(*toggle, toggle->width() - 4, toggle->height() / 2), darkPalette.border);
+}
+
+TEST(ControlsTest, ACalloutGivesItsWrappedTextEveryLineItNeedsBesideTheIcon)
+{
+    Window window;
+    auto* text = new TextLabel(QStringLiteral("Partial means the library grid and the Showcase reach only the games "
+                                              "installed on this PC, with approximate counts."),
+                               TypeRole::body, &AppPalette::textPrimary);
+    text->setWordWrap(true);
+    auto* callout = new Callout(IconRole::alert, text);
+    window.place(callout);
+    callout->resize(260, callout->heightForWidth(260));
+    QCoreApplication::processEvents();
+    EXPECT_GT(text->heightForWidth(text->width()), int(typeLineHeight(TypeRole::body)) + 1);
+    EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+    // The thin warning border on the warning background.
+    EXPECT_EQ(pixelOf(*callout, 0, callout->height() / 2), darkPalette.warning);
 }
 
 enum class Fruit { apple, pear, plum, fig };
