@@ -5,6 +5,7 @@
 #include "app/ui/shell/StockButtonCursor.h"
 #include "app/ui/shell/TexturedPanel.h"
 #include "app/ui/shell/ToastLayer.h"
+#include "engine/canvas/AssetFonts.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/state/HolderWatcher.h"
 
@@ -19,6 +20,12 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     : QWidget(parent)
     , m_appearance(std::move(appearance))
 {
+    // The asset fonts are registered before the first text of the root is laid out.
+    static const bool fontsLoaded = [] {
+        loadAssetFonts();
+        return true;
+    }();
+    Q_UNUSED(fontsLoaded);
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QString::fromLatin1(title));
     // Stock widgets (scroll bars, text fields, menus) draw with Fusion from the theme's
