@@ -7,6 +7,7 @@
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/LabeledSettingRow.h"
 #include "app/ui/shell/SettingsRow.h"
+#include "app/ui/shell/SettingsSection.h"
 #include "app/ui/shell/TextLabel.h"
 #include "app/ui/shell/ToggleSwitch.h"
 
@@ -160,6 +161,17 @@ TEST(ControlsTest, ACalloutGivesItsWrappedTextEveryLineItNeedsBesideTheIcon)
     EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
     // The thin warning border on the warning background.
     EXPECT_EQ(pixelOf(*callout, 0, callout->height() / 2), darkPalette.warning);
+}
+
+TEST(ControlsTest, ASettingsSectionHeadsItsRowsWithItsTitleUpperCased)
+{
+    Window window;
+    auto* section = new SettingsSection(QStringLiteral("Steam account"));
+    section->addRow(new SettingsRow(new TextLabel(QStringLiteral("Detected"), TypeRole::body, &AppPalette::textPrimary)));
+    window.place(section);
+    EXPECT_EQ(section->titleLabel()->shownText(), QStringLiteral("STEAM ACCOUNT"));
+    EXPECT_EQ(section->titleLabel()->text(), QStringLiteral("Steam account"));
+    EXPECT_EQ(section->rowsLayout()->count(), 1);
 }
 
 enum class Fruit { apple, pear, plum, fig };
