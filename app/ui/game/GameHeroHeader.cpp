@@ -5,6 +5,7 @@
 #include "app/ui/game/GameHeaderImages.h"
 #include "app/ui/game/GameProgressText.h"
 #include "app/ui/game/ReportProblemButton.h"
+#include "app/ui/game/ReportProblemDialog.h"
 #include "app/ui/game/TriageDistributionBar.h"
 #include "app/ui/game/TriageGrouping.h"
 #include "app/ui/shell/AppTheme.h"

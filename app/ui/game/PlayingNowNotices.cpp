@@ -40,18 +40,6 @@ QVBoxLayout* centredColumn(QWidget* owner)
     return column;
 }
 
-bool isProfileNotPublic(const std::exception_ptr& error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const SteamProfileNotPublic&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 } // namespace
 
 NoGameInFocus::NoGameInFocus(QWidget* parent)
