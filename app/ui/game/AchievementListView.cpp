@@ -89,6 +89,12 @@ AchievementListView::AchievementListView(Container& container, int appId, std::f
     m_reloadBar->raise();
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &AchievementListView::scrolled);
+    // A shorter list clamps the bar right after announcing its new range: that move is
+    // the layout's, not the user's, and must not overwrite the stored offset.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        m_rangeChanging = true;
+        QTimer::singleShot(0, this, [this] { m_rangeChanging = false; });
+    });
 
     apply();
     // A new list state starts with every hint closed and its own scroll position.
@@ -160,7 +166,7 @@ void AchievementListView::toggleShowUnlocked()
 void AchievementListView::scrolled(int value)
 {
     m_header->setScrollOffset(value);
-    if (!m_replacing)
+    if (!m_replacing && !m_rangeChanging)
         m_offsets->setOffset(m_appId, value);
 }
 
@@ -178,6 +184,8 @@ void AchievementListView::restoreScrollOffset()
 {
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int target = int(restoredScrollOffset(*m_offsets, m_appId, bar->maximum()));
+    // The clamped value is where the list goes now, not an offset to keep.
+    m_replacing = true;
     if (bar->value() != target)
         bar->setValue(target);
     m_header->setScrollOffset(bar->value());

@@ -89,6 +89,7 @@ private:
     // Set while content changes: the scroll bar is clamped then, and that must not be
     // taken for the user's offset.
     bool m_replacing = false;
+    bool m_rangeChanging = false;
 
     QScrollArea* m_scroll = nullptr;
     GameHeroHeader* m_header = nullptr;

@@ -52,6 +52,15 @@ public:
         m_running.set(std::nullopt);
     }
 
+    ~PlayingNowWorld()
+    {
+        // Loads held open end before the holders go, so no load is left suspended.
+        for (const auto& gate : std::as_const(m_gates))
+            gate->finish();
+        m_gates.clear();
+        settle();
+    }
+
     Container& container() { return *m_container; }
     void focus(int appId) { m_container->notifier(focusedGameProvider).setState(appId); }
     void setRunning(std::optional<int> appId) { m_running.set(appId); }
