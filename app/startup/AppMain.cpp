@@ -10,6 +10,8 @@
 #include "app/core/SettingsStore.h"
 #include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
+#include "app/ui/shell/RootApp.h"
+#include "engine/platform/SystemAppearance.h"
 #include "engine/view/EngineView.h"
 
 #include <QLabel>
@@ -112,8 +114,7 @@ void runRootApp()
         return;
     }
     // The scope exists before the root view is built, so the view can read holders.
-    rootContainer();
-    view->setRootWidget(createPlaceholderView());
+    view->setRootWidget(new RootApp(rootContainer(), SystemAppearance::create()));
     logDebug(QStringLiteral("[startup] root app handed to the engine"));
 }
 

@@ -12,6 +12,7 @@
 #include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
 #include "app/startup/UiBinding.h"
+#include "app/ui/shell/RootApp.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 #include "engine/channels/MethodChannel.h"
@@ -308,9 +309,9 @@ TEST(RootApp, IsHandedToTheAttachedViewInsideTheRootScope)
     EXPECT_EQ(ChannelRegistry::instance(), view.channels());
 
     runRootApp();
-    auto* root = qobject_cast<QLabel*>(view.rootWidget());
+    auto* root = qobject_cast<kestrovin::RootApp*>(view.rootWidget());
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->text(), "Kestrovin");
+    EXPECT_EQ(root->windowTitle(), "Kestrovin");
     EXPECT_EQ(&rootContainer(), &rootContainer());
 
     UiBinding::detachForTests();
