@@ -219,8 +219,9 @@ TEST_F(RowWidgets, ATapOpensOnlyThatRowWithATopAnchoredTransition)
     settleEvents();
     EXPECT_TRUE(tapped->isExpanded());
     for (int i = 0; i < 5; ++i) {
-        if (i != 2)
+        if (i != 2) {
             EXPECT_EQ(list->items()[i]->refreshCount(), before[i]) << i;
+        }
     }
 
     // 180 ms on the engine clock, eased, with the block fixed at the top of the part.
