@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/model/TriageBucket.h"
-#include "app/sync/GameAchievementsView.h"
+#include "app/sync/loader/GameAchievementsView.h"
 
 #include <QPointer>
 #include <QSet>

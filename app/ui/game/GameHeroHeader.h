@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/GameAchievementsView.h"
+#include "app/sync/loader/GameAchievementsView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "app/ui/game/PlayingNowPage.h"
 
 #include "app/steam/local/RunningGameHolders.h"
-#include "app/sync/FocusHolders.h"
-#include "app/sync/GameDataHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/follow/FocusHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/game/AchievementListView.h"
 #include "app/ui/game/HiddenTriageBuckets.h"
 #include "app/ui/game/PlayingNowNotices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/GameProgress.h"
+#include "app/sync/progress/GameProgress.h"
 
 #include <QString>
 

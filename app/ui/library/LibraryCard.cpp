@@ -2,7 +2,7 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/steam/local/RunningGameHolders.h"
-#include "app/sync/ProgressHolders.h"
+#include "app/sync/progress/ProgressHolders.h"
 #include "app/ui/library/GameImages.h"
 #include "app/ui/library/LibraryCardCover.h"
 #include "app/ui/library/LibraryCardDetails.h"

@@ -2,7 +2,7 @@
 
 #include "app/content/ContentIndexEntry.h"
 #include "app/core/model/OwnedGame.h"
-#include "app/sync/GameProgress.h"
+#include "app/sync/progress/GameProgress.h"
 #include "app/ui/library/ImagePainter.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "app/ui/library/LibraryNavigation.h"
 
-#include "app/sync/FocusHolders.h"
+#include "app/sync/follow/FocusHolders.h"
 #include "engine/state/Container.h"
 
 namespace kestrovin {

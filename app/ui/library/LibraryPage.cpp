@@ -1,7 +1,7 @@
 #include "app/ui/library/LibraryPage.h"
 
 #include "app/steam/local/SteamInstallationHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/game/LoadErrorMessage.h"
 #include "app/ui/library/LibraryBody.h"
 #include "app/ui/library/LibraryFilterHolder.h"

@@ -1,6 +1,6 @@
 #include "app/ui/library/LibrarySearch.h"
 
-#include "app/sync/ProgressHolders.h"
+#include "app/sync/progress/ProgressHolders.h"
 #include "engine/state/HolderWatcher.h"
 
 namespace kestrovin {

@@ -2,7 +2,7 @@
 
 #include "app/core/model/LibraryFilter.h"
 #include "app/core/model/OwnedGame.h"
-#include "app/sync/GameProgress.h"
+#include "app/sync/progress/GameProgress.h"
 #include "engine/state/AsyncValue.h"
 
 #include <QList>

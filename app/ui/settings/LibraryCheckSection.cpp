@@ -1,8 +1,8 @@
 #include "app/ui/settings/LibraryCheckSection.h"
 
-#include "app/sync/LibraryCheckController.h"
-#include "app/sync/LibraryCheckHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/check/LibraryCheckController.h"
+#include "app/sync/check/LibraryCheckHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/settings/LibraryCheckText.h"
 #include "app/ui/shell/ButtonAction.h"
 #include "app/ui/shell/KitButton.h"

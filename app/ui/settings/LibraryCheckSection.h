@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/LibraryCheckState.h"
+#include "app/sync/check/LibraryCheckState.h"
 #include "app/ui/shell/SettingsSection.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/model/LibraryScanStop.h"
-#include "app/sync/LibraryCheckState.h"
+#include "app/sync/check/LibraryCheckState.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "app/content/ContentProviders.h"
 #include "app/content/NoContentSource.h"
 #include "app/steam/local/RunningGameHolders.h"
-#include "app/sync/FocusHolders.h"
-#include "app/sync/GameDataHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/follow/FocusHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "tests/app/follow/FollowFixtures.h"
 #include "tests/app/ui/game/RowFixture.h"
 

@@ -1,5 +1,5 @@
-#include "app/sync/FocusHolders.h"
-#include "app/sync/GameDataHolders.h"
+#include "app/sync/follow/FocusHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
 #include "app/steam/local/RunningGameHolders.h"
 #include "app/steam/online/SteamProfileNotPublic.h"
 #include "app/ui/game/AchievementListItem.h"

@@ -1,5 +1,7 @@
 #include "app/ui/game/AchievementDescription.h"
 #include "app/ui/game/AchievementIcon.h"
+#include "app/ui/game/AchievementIconResolver.h"
+#include "app/ui/game/AchievementIconSource.h"
 #include "app/ui/game/AchievementListItem.h"
 #include "app/ui/game/AchievementMetaLine.h"
 #include "app/ui/game/AchievementSliverList.h"
@@ -219,8 +221,9 @@ TEST_F(RowWidgets, ATapOpensOnlyThatRowWithATopAnchoredTransition)
     settleEvents();
     EXPECT_TRUE(tapped->isExpanded());
     for (int i = 0; i < 5; ++i) {
-        if (i != 2)
+        if (i != 2) {
             EXPECT_EQ(list->items()[i]->refreshCount(), before[i]) << i;
+        }
     }
 
     // 180 ms on the engine clock, eased, with the block fixed at the top of the part.
@@ -406,4 +409,31 @@ TEST_F(RowWidgets, IconSourcesLocalUndecodableAndNetwork)
             networkNames << url.fileName();
     }
     EXPECT_EQ(networkNames, (QStringList{QStringLiteral("broken.jpg"), QStringLiteral("remote.jpg")}));
+}
+
+TEST_F(RowWidgets, AnIconKeepsItsResolverUntilItsNameChanges)
+{
+    AchievementRow row = makeRow(QStringLiteral("odd"));
+    row.iconName = QStringLiteral("x?y#z%.jpg");
+    AchievementSliverList* list = showList({row});
+    AchievementIcon* icon = item(list, QStringLiteral("odd"))->icon();
+    ASSERT_NE(icon->resolver(), nullptr);
+    const AchievementIconResolver* before = icon->resolver();
+    ASSERT_EQ(m_world->loads.size(), 1);
+    EXPECT_EQ(m_world->loads[0], achievementIconUrl(570, row.iconName));
+    EXPECT_TRUE(m_world->loads[0].query().isEmpty());
+    EXPECT_TRUE(m_world->loads[0].fragment().isEmpty());
+
+    row.unlocked = true;
+    list->setRows(570, {row});
+    settleEvents();
+    EXPECT_EQ(icon->resolver(), before) << "unlocking alone keeps the resolver";
+    EXPECT_EQ(m_world->loads.size(), 1) << "and loads nothing again";
+
+    row.iconName = QStringLiteral("new.jpg");
+    list->setRows(570, {row});
+    settleEvents();
+    ASSERT_NE(icon->resolver(), nullptr);
+    EXPECT_EQ(icon->resolver()->iconName(), QStringLiteral("new.jpg"));
+    EXPECT_EQ(m_world->loads.last().fileName(), QStringLiteral("new.jpg"));
 }

@@ -1,5 +1,5 @@
 #include "app/core/SettingsNotifier.h"
-#include "app/sync/FocusHolders.h"
+#include "app/sync/follow/FocusHolders.h"
 #include "app/ui/library/ContentBadge.h"
 #include "app/ui/library/CardProgressTexts.h"
 #include "app/ui/library/FileCoverImage.h"
