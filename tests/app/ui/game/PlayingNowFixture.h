@@ -6,7 +6,7 @@
 #include "app/sync/follow/FocusHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/sync/library/LibraryHolders.h"
-#include "tests/app/follow/FollowFixtures.h"
+#include "tests/app/sync/follow/FollowFixtures.h"
 #include "tests/app/ui/game/RowFixture.h"
 
 #include <QCoro/QCoroFuture>

@@ -16,7 +16,7 @@
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/TextLabel.h"
 #include "engine/http/HttpFailure.h"
-#include "tests/app/follow/FollowFixtures.h"
+#include "tests/app/sync/follow/FollowFixtures.h"
 #include "tests/app/ui/game/PlayingNowFixture.h"
 
 #include <QScrollArea>
