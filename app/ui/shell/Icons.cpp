@@ -34,6 +34,7 @@ const char* iconName(IconRole role)
     case IconRole::partial: return "partial";
     case IconRole::info: return "info";
     case IconRole::image: return "image";
+    case IconRole::eye: return "eye";
     }
     return "info";
 }

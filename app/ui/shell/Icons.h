@@ -31,6 +31,7 @@ enum class IconRole {
     partial,
     info,
     image,
+    eye,
 };
 
 // The resource path of the role's SVG.
