@@ -4,7 +4,8 @@ namespace kestrovin {
 
 QCoro::Task<QList<int>> ContentSource::refresh()
 {
-    ContentRefreshOutcome outcome = co_await refreshOutcome();
+    auto refreshing = refreshOutcome();
+    ContentRefreshOutcome outcome = co_await std::move(refreshing);
     co_return std::move(outcome.changed);
 }
 

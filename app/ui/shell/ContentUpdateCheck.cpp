@@ -18,7 +18,8 @@ QCoro::Task<QHash<int, QString>> libraryNames(Container* container)
 {
     QHash<int, QString> names;
     try {
-        const QList<OwnedGame> games = co_await container->future(libraryGamesProvider);
+        QFuture<QList<OwnedGame>> loading = container->future(libraryGamesProvider);
+        const QList<OwnedGame> games = co_await loading;
         for (const OwnedGame& game : games)
             names.insert(game.appid, game.name);
     } catch (...) {
@@ -33,7 +34,8 @@ QCoro::Task<std::optional<ContentUpdateFindings>> findContentUpdates(Container* 
                                                                      std::shared_ptr<ContentSource> source,
                                                                      std::function<bool()> stillShown)
 {
-    const ContentRefreshOutcome outcome = co_await source->refreshOutcome();
+    auto refreshing = source->refreshOutcome();
+    const ContentRefreshOutcome outcome = co_await std::move(refreshing);
 
     // Open pages reload their content whether or not anyone still waits for the answer.
     container->invalidate(contentIndexProvider);
@@ -52,14 +54,16 @@ QCoro::Task<std::optional<ContentUpdateFindings>> findContentUpdates(Container* 
         co_return findings;
     }
 
-    const QHash<int, QString> library = co_await libraryNames(container);
+    auto reading = libraryNames(container);
+    const QHash<int, QString> library = co_await std::move(reading);
     for (const int appId : outcome.changed) {
         const QString libraryName = library.value(appId);
         if (!libraryName.isEmpty()) {
             findings.games.append(UpdatedGame{appId, libraryName, true});
             continue;
         }
-        const std::optional<GameContent> content = co_await source->fetchGameContent(appId);
+        auto fetching = source->fetchGameContent(appId);
+        const std::optional<GameContent> content = co_await std::move(fetching);
         // An empty content name is no better than none at all.
         const QString name = content && !content->name().isEmpty() ? content->name() : QString::number(appId);
         findings.games.append(UpdatedGame{appId, name, false});

@@ -43,7 +43,8 @@ public:
         contentAsked << appId;
         if (failingContent.contains(appId))
             throw std::runtime_error("content fetch failed");
-        co_return contents.value(appId);
+        const std::optional<GameContent> answer = contents.value(appId);
+        co_return answer;
     }
 
     QCoro::Task<ContentRefreshOutcome> refreshOutcome() override
@@ -55,7 +56,9 @@ public:
         }
         if (refreshFails)
             throw std::runtime_error("refresh failed");
-        co_return outcome;
+        // A copy: the next refresh answers the same.
+        const ContentRefreshOutcome answer = outcome;
+        co_return answer;
     }
 
     QCoro::Task<bool> reportProblem(int, QString, QString, QString, QString) override { co_return true; }
