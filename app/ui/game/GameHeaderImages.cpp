@@ -5,7 +5,7 @@
 #include "app/ui/library/GameCoverHero.h"
 #include "app/ui/library/GameImageView.h"
 #include "app/ui/library/GameImages.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/shell/PlayingNowBadge.h"
 
 namespace kestrovin {
 
@@ -36,7 +36,7 @@ QWidget* makeContentBadge(Container& container, int appId)
 
 QWidget* makeRunningBadge()
 {
-    return new TextLabel(QStringLiteral("Playing now"), TypeRole::label, &AppPalette::success); // SWAP-BADGE
+    return new PlayingNowBadge(false);
 }
 
 } // namespace kestrovin

@@ -23,6 +23,16 @@ PlayingNowPage::PlayingNowPage(Container& container, QWidget* parent)
 
 PlayingNowPage::~PlayingNowPage() = default;
 
+AchievementListView* PlayingNowPage::listView() const
+{
+    return m_list;
+}
+
+NoGameInFocus* PlayingNowPage::noGameInFocus() const
+{
+    return m_noGame;
+}
+
 void PlayingNowPage::refresh()
 {
     const std::optional<int> focused = m_watcher->watch(focusedGameProvider);

@@ -21,8 +21,8 @@ public:
     ~PlayingNowPage() override;
 
     // The list of the focused game; none without a focus.
-    AchievementListView* listView() const { return m_list; }
-    NoGameInFocus* noGameInFocus() const { return m_noGame; }
+    AchievementListView* listView() const;
+    NoGameInFocus* noGameInFocus() const;
 
 private:
     void refresh();

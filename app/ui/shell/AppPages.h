@@ -7,7 +7,7 @@
 namespace kestrovin {
 
 // The page of a route, for the app's router. A page that is not built yet is an empty
-// panel, so every route can be shown.
+// panel, so every route can be shown. Pages watch the root container.
 QWidget* createAppPage(AppRoute route);
 
 } // namespace kestrovin
