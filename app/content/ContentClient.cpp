@@ -17,6 +17,12 @@
 
 namespace kestrovin {
 
+// One load of the index, and whether the server vouched for it in that load.
+struct ContentClient::IndexAnswer {
+    std::optional<ContentIndex> index;
+    bool confirmed = false;
+};
+
 struct ContentClient::State {
     std::shared_ptr<HttpClient> http;
     ContentTokenSource tokens;
@@ -26,7 +32,7 @@ struct ContentClient::State {
     std::map<int, QFuture<std::optional<GameContent>>> pendingGameContent;
     std::optional<ContentIndex> index;
     bool indexLoaded = false;
-    std::optional<QFuture<std::optional<ContentIndex>>> pendingIndex;
+    std::optional<QFuture<IndexAnswer>> pendingIndex;
 };
 
 namespace {
@@ -63,11 +69,13 @@ struct FetchNotPublished { };
 struct FetchUnavailable { };
 using FetchOutcome = std::variant<FetchFresh, FetchCached, FetchNotPublished, FetchUnavailable>;
 
-// Settled answers may be remembered for the rest of the run.
+// Settled answers may be remembered for the rest of the run. Confirmed answers are the
+// server's word in this fetch: a value it sent or said is current, or a 404.
 template<typename T>
 struct Decoded {
     bool settled = false;
     std::optional<T> value;
+    bool confirmed = false;
 };
 
 template<typename T>
@@ -242,20 +250,20 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
     if (std::holds_alternative<FetchUnavailable>(outcome))
         co_return Decoded<T>{};
     if (std::holds_alternative<FetchNotPublished>(outcome))
-        co_return Decoded<T>{true, std::nullopt};
+        co_return Decoded<T>{true, std::nullopt, true};
 
     if (const auto* fresh = std::get_if<FetchFresh>(&outcome)) {
         std::optional<T> value = co_await decodeAndValidate(document, fresh->bytes, reader, hasToken, validator);
         if (!value)
             co_return Decoded<T>{}; // the cache keeps what it had
         co_await storeInCache(state, document.key, fresh->bytes, fresh->etag);
-        co_return Decoded<T>{true, std::move(value)};
+        co_return Decoded<T>{true, std::move(value), true};
     }
 
     const auto& cached = std::get<FetchCached>(outcome);
     std::optional<T> value = co_await decodeAndValidate(document, cached.bytes, reader, hasToken, validator);
     if (value)
-        co_return Decoded<T>{true, std::move(value)};
+        co_return Decoded<T>{true, std::move(value), cached.confirmed};
     co_await state->cache.deleteContentCache(document.key);
     // Only a body the server vouched for is worth asking again for; with the entry gone
     // the request carries no validator and brings the whole document.
@@ -269,7 +277,7 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
     if (!refetched)
         co_return Decoded<T>{};
     co_await storeInCache(state, document.key, fresh->bytes, fresh->etag);
-    co_return Decoded<T>{true, std::move(refetched)};
+    co_return Decoded<T>{true, std::move(refetched), true};
 }
 
 // Starts `load` as a future that many may await. `hold` keeps the future before the load
@@ -296,7 +304,9 @@ QFuture<T> startHeldLoad(std::function<void(QFuture<T>)> hold, std::function<voi
     return future;
 }
 
-QCoro::Task<std::optional<ContentIndex>> loadIndex(StatePtr state)
+using IndexAnswer = ContentClient::IndexAnswer;
+
+QCoro::Task<IndexAnswer> loadIndex(StatePtr state)
 {
     auto fetching = fetchDecoded<ContentIndex>(state, Document{indexPath, indexKey, true}, &contentIndexFromJson,
                                                std::nullopt, Validator<ContentIndex>());
@@ -306,22 +316,29 @@ QCoro::Task<std::optional<ContentIndex>> loadIndex(StatePtr state)
         state->index = answer.value;
         state->indexLoaded = true;
     }
-    co_return std::move(answer.value);
+    co_return IndexAnswer{std::move(answer.value), answer.confirmed};
+}
+
+// The remembered index is no word of the server's in this call, so it is not confirmed.
+QCoro::Task<IndexAnswer> fetchIndexAnswer(StatePtr state)
+{
+    if (state->indexLoaded)
+        co_return IndexAnswer{state->index, false};
+    QFuture<IndexAnswer> pending;
+    if (state->pendingIndex) {
+        pending = *state->pendingIndex;
+    } else {
+        pending = startHeldLoad<IndexAnswer>([state](QFuture<IndexAnswer> future) { state->pendingIndex = std::move(future); },
+                                             [state] { state->pendingIndex.reset(); },
+                                             [state] { return loadIndex(state); });
+    }
+    co_return co_await pending;
 }
 
 QCoro::Task<std::optional<ContentIndex>> fetchIndexOf(StatePtr state)
 {
-    if (state->indexLoaded)
-        co_return std::optional<ContentIndex>(state->index);
-    QFuture<std::optional<ContentIndex>> pending;
-    if (state->pendingIndex) {
-        pending = *state->pendingIndex;
-    } else {
-        pending = startHeldLoad<std::optional<ContentIndex>>(
-            [state](QFuture<std::optional<ContentIndex>> future) { state->pendingIndex = std::move(future); },
-            [state] { state->pendingIndex.reset(); }, [state] { return loadIndex(state); });
-    }
-    co_return co_await pending;
+    IndexAnswer answer = co_await fetchIndexAnswer(state);
+    co_return std::move(answer.index);
 }
 
 QCoro::Task<std::optional<GameContent>> loadGameContent(StatePtr state, int appId, QString token)
@@ -391,7 +408,7 @@ QList<int> changedAppIds(const ContentIndex& baseline, const ContentIndex& fresh
     return changed;
 }
 
-QCoro::Task<QList<int>> refreshOf(StatePtr state)
+QCoro::Task<ContentRefreshOutcome> refreshOf(StatePtr state)
 {
     // Games remembered as having no content are asked again.
     std::erase_if(state->gameContent, [](const auto& known) { return !known.second.has_value(); });
@@ -405,14 +422,15 @@ QCoro::Task<QList<int>> refreshOf(StatePtr state)
     }
 
     state->indexLoaded = false;
-    const std::optional<ContentIndex> fresh = co_await fetchIndexOf(state);
+    const IndexAnswer answer = co_await fetchIndexAnswer(state);
+    const std::optional<ContentIndex>& fresh = answer.index;
     if (!fresh) {
         logWarning(QStringLiteral("[content] refresh: no index (offline / not published)"));
-        co_return QList<int>();
+        co_return ContentRefreshOutcome{{}, answer.confirmed};
     }
     if (!baseline) {
         logDebug(QStringLiteral("[content] refresh: first check, no baseline yet → primed %1 games").arg(fresh->games.size()));
-        co_return QList<int>();
+        co_return ContentRefreshOutcome{{}, answer.confirmed};
     }
 
     const QList<int> changed = changedAppIds(*baseline, *fresh);
@@ -428,7 +446,7 @@ QCoro::Task<QList<int>> refreshOf(StatePtr state)
                  .arg(changed.size())
                  .arg(fresh->games.size())
                  .arg(names.join(QStringLiteral(", "))));
-    co_return changed;
+    co_return ContentRefreshOutcome{changed, answer.confirmed};
 }
 
 // `operation` names the call in the log, e.g. "reportProblem(570)".
@@ -468,7 +486,7 @@ QCoro::Task<std::optional<GameContent>> ContentClient::fetchGameContent(int appI
     return fetchGameContentOf(m_state, appId);
 }
 
-QCoro::Task<QList<int>> ContentClient::refresh()
+QCoro::Task<ContentRefreshOutcome> ContentClient::refreshOutcome()
 {
     return refreshOf(m_state);
 }

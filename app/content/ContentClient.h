@@ -27,12 +27,13 @@ public:
 
     QCoro::Task<std::optional<ContentIndex>> fetchIndex() override;
     QCoro::Task<std::optional<GameContent>> fetchGameContent(int appId) override;
-    QCoro::Task<QList<int>> refresh() override;
+    QCoro::Task<ContentRefreshOutcome> refreshOutcome() override;
     QCoro::Task<bool> reportProblem(int appId, QString version, QString category, QString steamId64,
                                     QString message) override;
     QCoro::Task<bool> requestUpdate(int appId, QString steamId64) override;
 
     struct State;
+    struct IndexAnswer;
 
 private:
     std::shared_ptr<State> m_state;

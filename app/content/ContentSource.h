@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/content/ContentIndex.h"
+#include "app/content/ContentRefreshOutcome.h"
 #include "app/content/GameContent.h"
 
 #include <QCoro/QCoroTask>
@@ -22,9 +23,11 @@ public:
     virtual QCoro::Task<std::optional<ContentIndex>> fetchIndex() = 0;
     // One game's curated content; none when there is none to be had.
     virtual QCoro::Task<std::optional<GameContent>> fetchGameContent(int appId) = 0;
-    // Fetches the index again and answers the app ids whose content changed since the
-    // last one known, in a stable order.
-    virtual QCoro::Task<QList<int>> refresh() = 0;
+    // Fetches the index again: the app ids whose content changed since the last one
+    // known, and whether the server settled the index this time.
+    virtual QCoro::Task<ContentRefreshOutcome> refreshOutcome() = 0;
+    // The changed app ids of refreshOutcome.
+    QCoro::Task<QList<int>> refresh();
     // Sends a content-problem report; answers whether it was sent.
     virtual QCoro::Task<bool> reportProblem(int appId, QString version, QString category, QString steamId64,
                                             QString message) = 0;

@@ -12,9 +12,9 @@ QCoro::Task<std::optional<GameContent>> NoContentSource::fetchGameContent(int)
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<int>> NoContentSource::refresh()
+QCoro::Task<ContentRefreshOutcome> NoContentSource::refreshOutcome()
 {
-    co_return QList<int>();
+    co_return ContentRefreshOutcome();
 }
 
 // Nothing was sent, so nothing is claimed: a caller that says "sent" would mislead.

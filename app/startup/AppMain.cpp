@@ -10,6 +10,8 @@
 #include "app/core/SettingsStore.h"
 #include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
+#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/shell/AppShell.h"
 #include "app/ui/shell/RootApp.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/view/EngineView.h"
@@ -114,7 +116,10 @@ void runRootApp()
         return;
     }
     // The scope exists before the root view is built, so the view can read holders.
-    view->setRootWidget(new RootApp(rootContainer(), SystemAppearance::create()));
+    auto* root = new RootApp(rootContainer(), SystemAppearance::create());
+    // The shell frames every page for the rest of the run.
+    root->setContent(new AppShell(rootContainer(), appRouter()));
+    view->setRootWidget(root);
     logDebug(QStringLiteral("[startup] root app handed to the engine"));
 }
 

@@ -1,13 +1,27 @@
 #include "app/steam/online/SteamImageUrls.h"
 
 #include "app/core/BuildSettings.h"
+#include "app/steam/local/SteamFileAccess.h"
+
+#include <QUrl>
 
 namespace kestrovin {
 
 QString steamCdnIconUrl(int appId, const QString& iconFileName)
 {
-    return build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps") + QLatin1Char('/')
-        + QString::number(appId) + QLatin1Char('/') + iconFileName;
+    return steamCdnIconUrlOn(build::steamCdnBase(), appId, iconFileName);
+}
+
+QString steamCdnIconUrlOn(const QString& cdnBase, int appId, const QString& iconFileName)
+{
+    // Icon names come from schemas and answers: one that could climb out of the app's
+    // folder or address something else is not turned into an address at all.
+    if (!isPlainFileName(iconFileName))
+        return QString();
+    // Encoded so that "?", "#" or "%" in a name stay part of this one segment.
+    const QByteArray segment = QUrl::toPercentEncoding(iconFileName);
+    return cdnBase + QStringLiteral("/steamcommunity/public/images/apps") + QLatin1Char('/') + QString::number(appId)
+        + QLatin1Char('/') + QString::fromLatin1(segment);
 }
 
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName)

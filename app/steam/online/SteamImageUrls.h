@@ -6,9 +6,12 @@ namespace kestrovin {
 
 // Addresses of Steam's images, on the built-in CDN and store-assets bases.
 
-// An achievement icon: "<cdn>/steamcommunity/public/images/apps/<appId>/<iconFileName>".
-// The file name is used as given, also when empty.
+// An achievement icon: "<cdn>/steamcommunity/public/images/apps/<appId>/<iconFileName>",
+// the name percent-encoded as one path segment. A name that is not a plain file name
+// (empty, ".", "..", or holding a separator or NUL) gives no URL: the empty text.
 QString steamCdnIconUrl(int appId, const QString& iconFileName);
+// The same on another CDN base.
+QString steamCdnIconUrlOn(const QString& cdnBase, int appId, const QString& iconFileName);
 
 // A store image: "<store-assets>/store_item_assets/" and the store's asset URL format
 // with every "${FILENAME}" replaced by the file name.

@@ -12,6 +12,16 @@ StoreItemBatchLoader::StoreItemBatchLoader(std::shared_ptr<SteamStoreClient> sto
 {
 }
 
+StoreItemBatchLoader::~StoreItemBatchLoader()
+{
+    // A loader that goes before its flush still answers its callers, absent: a future
+    // left without a result would end without a value for whoever awaits it.
+    for (const Waiter& waiter : std::as_const(m_waiters)) {
+        waiter->addResult(std::nullopt);
+        waiter->finish();
+    }
+}
+
 QFuture<std::optional<StoreItem>> StoreItemBatchLoader::loadStoreItem(int appId)
 {
     if (const auto answered = m_results.constFind(appId); answered != m_results.cend())

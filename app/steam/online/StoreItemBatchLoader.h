@@ -25,6 +25,7 @@ public:
 
     // Made with std::make_shared.
     explicit StoreItemBatchLoader(std::shared_ptr<SteamStoreClient> store);
+    ~StoreItemBatchLoader();
 
     // Never fails.
     QFuture<std::optional<StoreItem>> loadStoreItem(int appId);

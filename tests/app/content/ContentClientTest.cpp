@@ -435,6 +435,57 @@ TEST_F(ContentClientTest, RefreshWithoutAnIndexAnswersNothing)
     EXPECT_EQ(lines(LogLevel::warning), QStringList{QStringLiteral("[content] refresh: no index (offline / not published)")});
 }
 
+TEST_F(ContentClientTest, RefreshSaysWhetherTheServerSettledTheIndex)
+{
+    const QByteArray baseline = indexJson({{1, "a"}});
+    struct Row {
+        const char* name;
+        bool cachedBaseline;
+        std::optional<FakeHttpAnswer> answer; // none: the server is down
+        ContentRefreshOutcome expected;
+    };
+    const Row rows[] = {
+        {"new body", true, FakeHttpAnswer::json(indexJson({{1, "b"}})), {{1}, true}},
+        {"new body, first check", false, FakeHttpAnswer::json(indexJson({{1, "b"}})), {{}, true}},
+        {"304 over the cached body", true, FakeHttpAnswer::withStatus(304), {{}, true}},
+        {"empty 200 over the cached body", true, FakeHttpAnswer::json(""), {{}, true}},
+        {"not published", true, FakeHttpAnswer::withStatus(404), {{}, true}},
+        {"server error: the cached body, unconfirmed", true, FakeHttpAnswer::withStatus(500), {{}, false}},
+        {"server error, nothing cached", false, FakeHttpAnswer::withStatus(500), {{}, false}},
+        {"server down: the cached body, unconfirmed", true, std::nullopt, {{}, false}},
+        {"server down, nothing cached", false, std::nullopt, {{}, false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::FakeStandardDirs dirs;
+        test::FakeHttpServer server;
+        const QString base = row.answer ? server.baseUrl()
+                                        : QStringLiteral("http://127.0.0.1:%1").arg(test::FakeHttpServer().port());
+        if (row.answer)
+            server.on("GET", indexPath, *row.answer);
+        if (row.cachedBaseline) {
+            QDir().mkpath(dirs.file(QStringLiteral("content_cache")));
+            QFile blob(dirs.file(QStringLiteral("content_cache/index.bin")));
+            ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+            blob.write(baseline);
+        }
+        ContentClient client(std::make_shared<HttpClient>(base), m_tokens.source());
+        EXPECT_EQ(await(client.refreshOutcome()), row.expected);
+    }
+}
+
+TEST_F(ContentClientTest, RefreshCutOffAtFiveSecondsSettlesNothing)
+{
+    putCache(QStringLiteral("index"), indexJson({{1, "a"}}));
+    m_server.on("GET", indexPath, FakeHttpAnswer::json(indexJson({{1, "b"}})).held());
+    auto refreshing = m_client->refreshOutcome();
+    ASSERT_TRUE(m_server.waitForRequests(1));
+    m_clock.advance(5s);
+    EXPECT_EQ(await(std::move(refreshing)), (ContentRefreshOutcome{{}, false}));
+    m_server.release();
+    letLateWorkEnd();
+}
+
 TEST_F(ContentClientTest, ReportAndCoverageRequestPostTheirBodiesByteForByte)
 {
     m_server.on("POST", QStringLiteral("/api/v1/games/570/report"), FakeHttpAnswer::withStatus(204));
@@ -468,6 +519,7 @@ TEST(NoContentSource, HasNoContentAndSendsNothing)
     EXPECT_EQ(await(none.fetchIndex()), std::nullopt);
     EXPECT_EQ(await(none.fetchGameContent(570)), std::nullopt);
     EXPECT_EQ(await(none.refresh()), QList<int>());
+    EXPECT_EQ(await(none.refreshOutcome()), ContentRefreshOutcome());
     EXPECT_FALSE(await(none.reportProblem(570, "1.0", "other", "1", "text")));
     EXPECT_FALSE(await(none.requestUpdate(570, "1")));
 }

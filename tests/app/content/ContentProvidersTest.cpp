@@ -30,7 +30,7 @@ public:
     {
         co_return GameContent(appId, QStringLiteral("Game %1").arg(appId), QStringLiteral("draft"), {});
     }
-    QCoro::Task<QList<int>> refresh() override { co_return QList<int>(); }
+    QCoro::Task<ContentRefreshOutcome> refreshOutcome() override { co_return ContentRefreshOutcome(); }
     QCoro::Task<bool> reportProblem(int, QString, QString, QString, QString) override { co_return true; }
     QCoro::Task<bool> requestUpdate(int, QString) override { co_return true; }
 };

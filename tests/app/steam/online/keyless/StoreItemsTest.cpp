@@ -71,7 +71,6 @@ TEST(SteamImageUrls, AreBuiltOnTheBuiltInBases)
 {
     EXPECT_EQ(steamCdnIconUrl(620, QStringLiteral("abc.jpg")),
               build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps/620/abc.jpg"));
-    EXPECT_EQ(steamCdnIconUrl(620, QString()), build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps/620/"));
     EXPECT_EQ(storeImageUrl(QStringLiteral("steam/apps/10/${FILENAME}?t=5&x=${FILENAME}"), QStringLiteral("h.jpg")),
               assets(QStringLiteral("steam/apps/10/h.jpg?t=5&x=h.jpg")));
     EXPECT_EQ(fallbackStoreHeaderUrl(10), assets(QStringLiteral("steam/apps/10/header.jpg")));

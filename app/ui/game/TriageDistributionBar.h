@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/ui/game/DistributionSegments.h"
+#include "engine/async/TimerHandle.h"
+
+#include <QWidget>
+
+namespace kestrovin {
+
+class AnimationController;
+
+// The thin bar of a game's progress: one coloured part per segment, in proportion to
+// its count, with hairline gaps. It is drawn empty at first and grows out of its left
+// edge a quarter second later; a change of the counts starts the growth over.
+class TriageDistributionBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 6;
+    static constexpr int gap = 1;
+
+    explicit TriageDistributionBar(QWidget* parent = nullptr);
+    ~TriageDistributionBar() override;
+
+    void setSegments(QList<DistributionSegment> segments);
+    const QList<DistributionSegment>& segments() const { return m_segments; }
+    // The drawn share of the width, 0 to 1.
+    qreal growth() const;
+    qreal target() const { return m_target; }
+
+    QSize sizeHint() const override { return {200, barHeight}; }
+    QSize minimumSizeHint() const override { return {24, barHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<DistributionSegment> m_segments;
+    QString m_countsKey;
+    qreal m_target = 0;
+    AnimationController* m_growth = nullptr;
+    TimerHandle m_delay;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+namespace kestrovin {
+
+// The two colours images are drawn with, taken from the palette by their owner.
+struct ImageColors {
+    QColor surfaceMuted; // the box while loading, the placeholder's ground
+    QColor textMuted;    // the placeholder's icon
+};
+
+// A game image as a painter object: it keeps its own state (what it loaded, what it
+// falls back to) and paints into whatever rectangle its owner gives it, so grid tiles
+// and the game header draw the same objects without a widget per image. It calls its
+// change callback when it needs a repaint.
+class ImagePainter {
+public:
+    virtual ~ImagePainter() = default;
+
+    // Paints the image cover-fitted into `rect` (already clipped by the owner).
+    virtual void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) = 0;
+    // True while a fade runs; the owner keeps repainting until it ends.
+    virtual bool isAnimating() const { return false; }
+
+    void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+
+protected:
+    void changed() const
+    {
+        if (m_onChanged)
+            m_onChanged();
+    }
+
+private:
+    std::function<void()> m_onChanged;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/state/ValueProvider.h"
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QSize>
+#include <QUrl>
+
+#include <memory>
+
+namespace kestrovin {
+
+// Loads images by URL through the disk and memory caches, decoded near the size they
+// are drawn at. The images of the pages reach it through networkImageLoaderProvider,
+// so tests put a fake in its place.
+class NetworkImageLoader {
+public:
+    virtual ~NetworkImageLoader() = default;
+    // The decoded image; a failure throws or answers a null image.
+    virtual QCoro::Task<QImage> load(QUrl url, QSize decodeSize) = 0;
+    // Forgets the URL in both caches, so the next load fetches it again.
+    virtual QCoro::Task<> evict(QUrl url) = 0;
+};
+
+extern const ValueProvider<std::shared_ptr<NetworkImageLoader>> networkImageLoaderProvider;
+
+} // namespace kestrovin

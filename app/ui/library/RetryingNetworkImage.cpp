@@ -1,0 +1,136 @@
+#include "app/ui/library/RetryingNetworkImage.h"
+
+#include "app/ui/library/CoverPainting.h"
+#include "app/ui/library/NetworkImageLoader.h"
+#include "engine/async/Clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace kestrovin {
+
+namespace {
+
+// Parameters by value: the load outlives the call and maybe the image object; `alive`
+// tells whether the object still wants the answer.
+QCoro::Task<> runLoad(std::weak_ptr<void> alive, std::shared_ptr<NetworkImageLoader> loader, QUrl url,
+                      QSize decodeSize, std::function<void(QImage)> done)
+{
+    QImage image;
+    try {
+        image = co_await loader->load(url, decodeSize);
+    } catch (...) {
+        image = QImage();
+    }
+    if (alive.expired())
+        co_return;
+    done(std::move(image));
+}
+
+QCoro::Task<> runEvictThenLoad(std::weak_ptr<void> alive, std::shared_ptr<NetworkImageLoader> loader, QUrl url,
+                               std::function<void()> next)
+{
+    try {
+        co_await loader->evict(url);
+    } catch (...) {
+        // A failed removal only means the next load may find the old entry.
+    }
+    if (alive.expired())
+        co_return;
+    next();
+}
+
+} // namespace
+
+RetryingNetworkImage::RetryingNetworkImage(std::shared_ptr<NetworkImageLoader> loader, QString url, QSize decodeSize,
+                                           FallbackFactory makeFallback)
+    : m_loader(std::move(loader))
+    , m_url(std::move(url))
+    , m_decodeSize(decodeSize)
+    , m_makeFallback(std::move(makeFallback))
+    , m_alive(std::make_shared<Alive>(Alive{this}))
+{
+    startLoad();
+}
+
+RetryingNetworkImage::~RetryingNetworkImage() = default;
+
+QString RetryingNetworkImage::loadKey() const
+{
+    return m_url + QLatin1Char('#') + QString::number(m_attempt);
+}
+
+void RetryingNetworkImage::startLoad()
+{
+    Alive* alive = m_alive.get();
+    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive](QImage image) {
+        if (image.isNull())
+            alive->self->failed();
+        else
+            alive->self->loaded(std::move(image));
+    });
+}
+
+void RetryingNetworkImage::loaded(QImage image)
+{
+    m_image = std::move(image);
+    m_phase = Phase::loaded;
+    m_loadedAtMs = Clock::current().monotonicMs();
+    changed();
+}
+
+void RetryingNetworkImage::failed()
+{
+    m_phase = Phase::failed;
+    showFallback();
+    if (m_attempt < maxRetries) {
+        ++m_attempt;
+        Alive* alive = m_alive.get();
+        m_retryTimer = Clock::current().singleShot(Clock::Duration(retryDelayMs), [alive, weak = std::weak_ptr<void>(m_alive)] {
+            runEvictThenLoad(weak, alive->self->m_loader, QUrl(alive->self->m_url), [alive] {
+                // The fallback stays shown while the next attempt loads.
+                alive->self->startLoad();
+            });
+        });
+    }
+    changed();
+}
+
+void RetryingNetworkImage::showFallback()
+{
+    if (m_fallback || !m_makeFallback)
+        return;
+    m_fallback = m_makeFallback();
+    if (m_fallback)
+        m_fallback->setOnChanged([this] { changed(); });
+}
+
+qreal RetryingNetworkImage::opacity() const
+{
+    if (m_phase != Phase::loaded)
+        return 0;
+    const qint64 elapsed = Clock::current().monotonicMs() - m_loadedAtMs;
+    return std::clamp(qreal(elapsed) / fadeMs, 0.0, 1.0);
+}
+
+bool RetryingNetworkImage::isAnimating() const
+{
+    if (m_phase == Phase::loaded)
+        return opacity() < 1.0 || (m_fallback && m_fallback->isAnimating());
+    return m_fallback && m_fallback->isAnimating();
+}
+
+void RetryingNetworkImage::paint(QPainter& painter, const QRectF& rect, const ImageColors& colors)
+{
+    const qreal fade = opacity();
+    if (m_fallback && fade < 1.0)
+        m_fallback->paint(painter, rect, colors);
+    else if (!m_fallback && fade < 1.0)
+        paintLoadingBox(painter, rect, colors);
+    if (m_phase == Phase::loaded)
+        paintImageCover(painter, m_image, rect, fade);
+}
+
+} // namespace kestrovin

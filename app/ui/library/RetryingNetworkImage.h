@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/ui/library/ImagePainter.h"
+#include "engine/async/TimerHandle.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kestrovin {
+
+class NetworkImageLoader;
+
+// A downloaded image that tries its URL again when it fails. The first failure shows
+// the fallback at once; 500 ms later the URL is evicted from both caches and loaded
+// afresh, at most three loads in all, the fallback staying meanwhile. A load that
+// succeeds fades in over 150 ms. Nothing runs on once the object is gone: its timer
+// dies with it and a load that ends later finds it gone.
+class RetryingNetworkImage final : public ImagePainter {
+public:
+    enum class Phase { loading, loaded, failed };
+    static constexpr int maxRetries = 2;
+    static constexpr int retryDelayMs = 500;
+    static constexpr int fadeMs = 150;
+
+    using FallbackFactory = std::function<std::unique_ptr<ImagePainter>()>;
+
+    RetryingNetworkImage(std::shared_ptr<NetworkImageLoader> loader, QString url, QSize decodeSize,
+                         FallbackFactory makeFallback);
+    ~RetryingNetworkImage() override;
+
+    void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
+    bool isAnimating() const override;
+
+    Phase phase() const { return m_phase; }
+    // Retries made so far.
+    int attempt() const { return m_attempt; }
+    // The key of the current load: the URL, "#" and the attempt.
+    QString loadKey() const;
+    const QImage& image() const { return m_image; }
+    // 0 to 1 over the fade after a load.
+    qreal opacity() const;
+    ImagePainter* fallback() const { return m_fallback.get(); }
+
+private:
+    struct Alive {
+        RetryingNetworkImage* self;
+    };
+
+    void startLoad();
+    void loaded(QImage image);
+    void failed();
+    void showFallback();
+
+    std::shared_ptr<NetworkImageLoader> m_loader;
+    QString m_url;
+    QSize m_decodeSize;
+    FallbackFactory m_makeFallback;
+    std::unique_ptr<ImagePainter> m_fallback;
+    Phase m_phase = Phase::loading;
+    int m_attempt = 0;
+    QImage m_image;
+    qint64 m_loadedAtMs = 0;
+    TimerHandle m_retryTimer;
+    std::shared_ptr<Alive> m_alive;
+};
+
+} // namespace kestrovin

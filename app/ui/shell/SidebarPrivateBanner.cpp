@@ -1,0 +1,114 @@
+#include "app/ui/shell/SidebarPrivateBanner.h"
+
+#include "app/sync/follow/AccountPrivate.h"
+#include "app/ui/shell/AnimationController.h"
+#include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/Icons.h"
+#include "app/ui/shell/TypeScale.h"
+#include "engine/state/HolderWatcher.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kestrovin {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int iconSide = 16;
+constexpr int padding = 12;
+constexpr int gap = 8;
+
+const QString bannerText = QStringLiteral("Account is private");
+
+} // namespace
+
+SidebarPrivateBanner::SidebarPrivateBanner(Container& container, QWidget* parent)
+    : QWidget(parent)
+    , m_watcher(new HolderWatcher(container, [this] { refresh(); }, this))
+    , m_hoverLook(new AnimationController(150ms, this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(bannerText);
+    setFixedHeight(bannerHeight);
+    connect(m_hoverLook, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
+    m_watcher->refreshNow();
+}
+
+void SidebarPrivateBanner::refresh()
+{
+    setVisible(m_watcher->watch(accountPrivateProvider));
+}
+
+QSize SidebarPrivateBanner::sizeHint() const
+{
+    const QFontMetricsF metrics(typeFont(TypeRole::small));
+    return QSize(qCeil(padding * 2 + iconSide * 2 + gap * 2 + metrics.horizontalAdvance(bannerText)), bannerHeight);
+}
+
+QSize SidebarPrivateBanner::minimumSizeHint() const
+{
+    return QSize(padding * 2 + iconSide * 2 + gap * 2, bannerHeight);
+}
+
+void SidebarPrivateBanner::paintEvent(QPaintEvent*)
+{
+    const AppPalette& palette = paletteOf(this);
+    const qreal hover = m_hoverLook->value();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Hovering brightens the panel towards its warning colour.
+    QColor fill = palette.warningBackground;
+    QColor tint = palette.warning;
+    tint.setAlphaF(0.16 * hover);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillRect(box, fill);
+    painter.fillRect(box, tint);
+    painter.setPen(QPen(palette.warning, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+
+    paintIcon(painter, IconRole::alert, QRectF(padding, (bannerHeight - iconSide) / 2.0, iconSide, iconSide), palette.warning);
+    const qreal arrowLeft = width() - padding - iconSide + arrowSlide * hover - arrowSlide;
+    paintIcon(painter, IconRole::arrow, QRectF(arrowLeft, (bannerHeight - iconSide) / 2.0, iconSide, iconSide), palette.warning);
+
+    const QFont font = typeFont(TypeRole::small);
+    painter.setFont(font);
+    painter.setPen(palette.warning);
+    const qreal textLeft = padding + iconSide + gap;
+    const QRectF textRect(textLeft, 0, arrowLeft - gap - textLeft, bannerHeight);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(bannerText, Qt::ElideRight, textRect.width()));
+}
+
+void SidebarPrivateBanner::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    m_hoverLook->animateTo(1);
+}
+
+void SidebarPrivateBanner::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    m_pressed = false;
+    m_hoverLook->animateTo(0);
+}
+
+void SidebarPrivateBanner::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void SidebarPrivateBanner::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (tapped && m_onTap)
+        m_onTap();
+}
+
+} // namespace kestrovin
