@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev libsqlite3-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-mono fonts-noto-extra
+  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

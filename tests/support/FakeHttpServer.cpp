@@ -117,6 +117,11 @@ std::optional<RecordedHttpRequest> takeRequest(QByteArray& buffer)
 } // namespace
 
 FakeHttpServer::FakeHttpServer(Scheme scheme, QObject* parent)
+    : FakeHttpServer(scheme, 0, parent)
+{
+}
+
+FakeHttpServer::FakeHttpServer(Scheme scheme, quint16 fixedPort, QObject* parent)
     : QObject(parent)
     , m_scheme(scheme)
 {
@@ -128,8 +133,11 @@ FakeHttpServer::FakeHttpServer(Scheme scheme, QObject* parent)
         m_server = new QTcpServer(this);
     }
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::acceptPending);
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("the fake HTTP server cannot listen on 127.0.0.1");
+    if (!m_server->listen(QHostAddress::LocalHost, fixedPort)) {
+        const QString where = fixedPort == 0 ? QStringLiteral("127.0.0.1")
+                                             : QStringLiteral("127.0.0.1:%1 (%2)").arg(fixedPort).arg(m_server->errorString());
+        throw std::runtime_error(("the fake HTTP server cannot listen on " + where).toStdString());
+    }
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -203,6 +211,7 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs) const
 void FakeHttpServer::clearRequests()
 {
     m_requests.clear();
+    m_unrouted.clear();
 }
 
 int FakeHttpServer::heldCount() const
@@ -303,6 +312,7 @@ FakeHttpAnswer FakeHttpServer::answerFor(const RecordedHttpRequest& request)
         if (candidate->standing)
             return candidate->standing(request);
     }
+    m_unrouted.append(request);
     return FakeHttpAnswer::text("no route for " + request.method + ' ' + request.path.toUtf8(), 404);
 }
 

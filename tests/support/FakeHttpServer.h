@@ -34,6 +34,10 @@ public:
     using Handler = std::function<FakeHttpAnswer(const RecordedHttpRequest& request)>;
 
     explicit FakeHttpServer(Scheme scheme = Scheme::http, QObject* parent = nullptr);
+    // The form at a fixed port, for a program whose addresses are built in. It throws,
+    // naming the port, when that port is taken: a silent fallback to another port would
+    // leave the program talking to whatever holds it.
+    FakeHttpServer(Scheme scheme, quint16 fixedPort, QObject* parent = nullptr);
     ~FakeHttpServer() override;
 
     quint16 port() const;
@@ -47,6 +51,8 @@ public:
     void once(const QByteArray& method, const QString& path, FakeHttpAnswer answer);
 
     const QList<RecordedHttpRequest>& requests() const;
+    // The requests that matched no route (those answered 404 "no route").
+    const QList<RecordedHttpRequest>& unroutedRequests() const { return m_unrouted; }
     QList<RecordedHttpRequest> requestsTo(const QByteArray& method, const QString& path) const;
     // Spins the event loop until at least `count` requests arrived.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
@@ -78,6 +84,7 @@ private:
     QTcpServer* m_server = nullptr;
     QList<std::shared_ptr<Route>> m_routes;
     QList<RecordedHttpRequest> m_requests;
+    QList<RecordedHttpRequest> m_unrouted;
     QList<std::pair<std::weak_ptr<Connection>, FakeHttpAnswer>> m_held;
     QList<std::shared_ptr<Connection>> m_connections;
     int m_connectionsSeen = 0;

@@ -1,5 +1,6 @@
 #include "app/startup/window/WindowPlacement.h"
 
+
 #include "app/core/AppLog.h"
 #include "app/startup/window/CloseFlusher.h"
 #include "app/startup/window/PlacementCapturer.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kestrovin {
 
@@ -137,7 +139,12 @@ QCoro::Task<> setUpWindowPlacement(std::shared_ptr<SettingsStore> store)
                                    &maximizeWindow};
     Clock::current()
         .singleShot(std::chrono::milliseconds(0),
-                    [verifier, restored] { verifyRestoredWindow(verifier, restored.maximized, restored.placement); })
+                    [verifier, restored] {
+                        // Kept reachable for the whole process, as start-up itself is: the
+                        // window may close while a check still waits.
+                        static auto* running = new std::optional<QCoro::Task<>>();
+                        running->emplace(verifyRestoredWindow(verifier, restored.maximized, restored.placement));
+                    })
         .release();
 }
 

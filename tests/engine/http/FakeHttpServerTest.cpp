@@ -92,3 +92,23 @@ TEST(FakeHttpServer, RecordsRequestsAndDelaysAnswers)
     EXPECT_EQ(received.body, QByteArray(R"({"b":1,"a":2})"));
     EXPECT_EQ(received.connection, 1);
 }
+
+TEST(FakeHttpServer, TheFixedPortFormListensThereAndFailsLoudlyWhenItIsTaken)
+{
+    // A port the system just handed out is free again once its first holder goes.
+    quint16 port = 0;
+    {
+        FakeHttpServer probe;
+        port = probe.port();
+    }
+    FakeHttpServer server(FakeHttpServer::Scheme::http, port);
+    EXPECT_EQ(server.port(), port);
+    EXPECT_EQ(server.baseUrl(), QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+    try {
+        FakeHttpServer second(FakeHttpServer::Scheme::http, port);
+        FAIL() << "a second server took a port already held";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QString::number(port)), -1) << error.what();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kestrovin::test {
+
+// One installed game of the end-to-end Steam home.
+struct E2eGame {
+    qint64 appId = 0;
+    QString name;
+    QString installDir;   // absolute path of its install folder
+    QString iconName;     // the schema's icon hash, served by the fake CDN
+    int achievements = 0;
+    int unlocked = 0;
+    bool hasLibraryCover = false;
+    bool hasContent = false; // the content server holds hints and tags for it
+};
+
+// The Steam folder of a player under the test's HOME: one account, two libraries, about
+// forty installed games with manifests, playtimes, schemas and stats, and library-cache
+// covers for some. The first game is complete.
+class E2eSteamHome {
+public:
+    static constexpr quint64 steamId = 76561198000000042ull;
+    static constexpr qint64 accountId = qint64(steamId - 76561197960265728ull);
+
+    explicit E2eSteamHome(QString home);
+
+    void write();
+    const QList<E2eGame>& games() const { return m_games; }
+    // The game of that id, or null.
+    const E2eGame* find(qint64 appId) const;
+
+    // Rewrites a game's stats file with `unlocked` achievements, the newest unlocked at `time`.
+    void writeStats(const E2eGame& game, int unlocked, qint64 time) const;
+
+private:
+    QString m_home;
+    QList<E2eGame> m_games;
+};
+
+} // namespace kestrovin::test
