@@ -8,22 +8,26 @@ namespace kestrovin {
 
 QString XmlElementTree::Element::name() const
 {
+    if (isNull())
+        return {};
     return m_tree->m_names[m_tree->m_nodes[m_index].name];
 }
 
 bool XmlElementTree::Element::hasAttribute(QStringView name) const
 {
-    return m_tree->findAttribute(m_index, name) != nullptr;
+    return !isNull() && m_tree->findAttribute(m_index, name) != nullptr;
 }
 
 QString XmlElementTree::Element::attribute(QStringView name) const
 {
-    const Attribute* attribute = m_tree->findAttribute(m_index, name);
+    const Attribute* attribute = isNull() ? nullptr : m_tree->findAttribute(m_index, name);
     return attribute ? attribute->value : QString();
 }
 
 XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) const
 {
+    if (isNull())
+        return {};
     for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
         if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             return Element(m_tree, child);
@@ -34,6 +38,8 @@ XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) co
 QList<XmlElementTree::Element> XmlElementTree::Element::children(QStringView name) const
 {
     QList<Element> found;
+    if (isNull())
+        return found;
     for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
         if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             found.append(Element(m_tree, child));
@@ -43,6 +49,8 @@ QList<XmlElementTree::Element> XmlElementTree::Element::children(QStringView nam
 
 QString XmlElementTree::Element::wholeText() const
 {
+    if (isNull())
+        return {};
     const Node& node = m_tree->m_nodes[m_index];
     return m_tree->m_text.mid(node.textBegin, node.textEnd - node.textBegin);
 }
@@ -60,12 +68,12 @@ const XmlElementTree::Attribute* XmlElementTree::findAttribute(int node, QString
 int XmlElementTree::nameIndex(QStringView name)
 {
     // Pages use a handful of element names thousands of times: keep one copy of each.
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
-        if (m_names[i] == name)
-            return int(i);
-    }
+    if (const auto known = m_nameIndex.constFind(name); known != m_nameIndex.constEnd())
+        return *known;
+    const int index = int(m_names.size());
     m_names.push_back(name.toString());
-    return int(m_names.size() - 1);
+    m_nameIndex.insert(QStringView(m_names.back()), index);
+    return index;
 }
 
 void XmlElementTree::openElement(QStringView name)

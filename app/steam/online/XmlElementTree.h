@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -19,7 +20,8 @@ namespace kestrovin {
 // the error message. So both readers always agree on the answer.
 class XmlElementTree {
 public:
-    // A handle on one element of a tree; null when no element was found.
+    // A handle on one element of a tree; null when no element was found. A null element
+    // has no name, attributes, children or text.
     class Element {
     public:
         Element() = default;
@@ -87,6 +89,10 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<QString> m_names;
+    // Each name's place in m_names, keyed by a view of that stored name (its characters
+    // stay put while the QString is moved or shared), so that a page of many distinct
+    // names still reads in linear time.
+    QHash<QStringView, int> m_nameIndex;
     std::vector<Attribute> m_attributes;
     std::vector<int> m_open; // elements not closed yet, innermost last
     QString m_text;          // every piece of character data inside the root, in document order

@@ -2,6 +2,7 @@
 
 #include "app/steam/online/XmlElementTree.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,8 @@ private:
     bool content();
     bool startTag();
     bool endTag();
+    // Whether the element already has an attribute of that name.
+    bool isRepeated(int element, QStringView attributeName);
     bool attributeValue(QString& value);
     bool text();
     bool reference(QString& out);
@@ -46,6 +49,8 @@ private:
     const char16_t* m_pos;
     const char16_t* m_end;
     XmlElementTree m_tree;
+    // The attribute names of the element being read, once it has many.
+    QSet<QStringView> m_attributeNames;
 };
 
 } // namespace kestrovin
