@@ -10,7 +10,7 @@ QString XmlElementTree::Element::name() const
 {
     if (isNull())
         return {};
-    return m_tree->m_names[m_tree->m_nodes[m_index].name];
+    return m_tree->m_names[m_tree->m_nodes[m_index].name].toString();
 }
 
 bool XmlElementTree::Element::hasAttribute(QStringView name) const
@@ -65,22 +65,36 @@ const XmlElementTree::Attribute* XmlElementTree::findAttribute(int node, QString
     return nullptr;
 }
 
-int XmlElementTree::nameIndex(QStringView name)
+int XmlElementTree::nameIndex(QStringView name, bool inSource)
 {
     // Pages use a handful of element names thousands of times: keep one copy of each.
     if (const auto known = m_nameIndex.constFind(name); known != m_nameIndex.constEnd())
         return *known;
     const int index = int(m_names.size());
-    m_names.push_back(name.toString());
-    m_nameIndex.insert(QStringView(m_names.back()), index);
+    if (!inSource) {
+        m_copiedNames.push_back(name.toString());
+        name = m_copiedNames.back();
+    }
+    m_names.push_back(name);
+    m_nameIndex.insert(name, index);
     return index;
 }
 
 void XmlElementTree::openElement(QStringView name)
 {
+    addNode(nameIndex(name, false));
+}
+
+void XmlElementTree::openElementNamedInSource(QStringView name)
+{
+    addNode(nameIndex(name, true));
+}
+
+void XmlElementTree::addNode(int name)
+{
     const int index = int(m_nodes.size());
     Node node;
-    node.name = nameIndex(name);
+    node.name = name;
     node.firstAttribute = int(m_attributes.size());
     node.textBegin = m_text.size();
     m_nodes.push_back(node);
@@ -121,7 +135,8 @@ QString XmlElementTree::outline() const
         const auto [index, depth] = pending.back();
         pending.pop_back();
         const Node& node = m_nodes[index];
-        lines += QString(depth * 2, QLatin1Char(' ')) + m_names[node.name];
+        lines += QString(depth * 2, QLatin1Char(' '));
+        lines += m_names[node.name];
         for (int i = node.firstAttribute; i < node.firstAttribute + node.attributeCount; ++i)
             lines += QStringLiteral(" %1=\"%2\"").arg(m_attributes[i].name, m_attributes[i].value);
         lines += QStringLiteral(" [%1,%2) ").arg(node.textBegin).arg(node.textEnd);

@@ -49,15 +49,18 @@ constexpr int attributesSearchedInOrder = 16;
 
 } // namespace
 
-XmlSubsetReader::XmlSubsetReader(QStringView text)
-    : m_pos(text.utf16())
-    , m_end(text.utf16() + text.size())
+XmlSubsetReader::XmlSubsetReader(const QString& text)
 {
+    // The tree shares the text, so its element names can stay views into it.
+    m_tree.m_source = text;
+    const QStringView source(m_tree.m_source);
+    m_pos = source.utf16();
+    m_end = m_pos + source.size();
     // The decoded text is never longer than the source.
     m_tree.m_text.reserve(text.size());
 }
 
-std::optional<XmlElementTree> XmlSubsetReader::read(QStringView text)
+std::optional<XmlElementTree> XmlSubsetReader::read(const QString& text)
 {
     XmlSubsetReader reader(text);
     if (!reader.document())
@@ -246,7 +249,7 @@ bool XmlSubsetReader::startTag()
     QStringView elementName;
     if (!name(elementName))
         return false;
-    m_tree.openElement(elementName);
+    m_tree.openElementNamedInSource(elementName);
     const int element = int(m_tree.m_nodes.size() - 1);
     for (;;) {
         const bool spaced = skipSpace();

@@ -19,10 +19,10 @@ namespace kestrovin {
 // white space in attribute values becomes spaces.
 class XmlSubsetReader {
 public:
-    static std::optional<XmlElementTree> read(QStringView text);
+    static std::optional<XmlElementTree> read(const QString& text);
 
 private:
-    explicit XmlSubsetReader(QStringView text);
+    explicit XmlSubsetReader(const QString& text);
 
     bool document();
     bool declaration();
