@@ -2,11 +2,11 @@
 // check's plan over 5,000 games with cached snapshots (goal: under 1 s, off the UI
 // thread), and the cached progress of 2,000 games (goal: all known within 200 ms).
 #include "app/core/AtomicFileWrite.h"
-#include "app/sync/LibraryCacheFile.h"
-#include "app/sync/LibraryScan.h"
-#include "app/sync/ProgressReader.h"
-#include "app/sync/SnapshotCache.h"
-#include "app/sync/SnapshotFile.h"
+#include "app/sync/library/LibraryCacheFile.h"
+#include "app/sync/check/LibraryScan.h"
+#include "app/sync/progress/ProgressReader.h"
+#include "app/sync/cache/SnapshotCache.h"
+#include "app/sync/cache/SnapshotFile.h"
 #include "engine/async/WhenAll.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"

@@ -3,7 +3,7 @@
 // folder is on disk, watched by the platform's own watch; Steam's keyless answers come
 // from a fake server on 127.0.0.1. Goal: under 600 ms, of which 400 ms is the quiet
 // time the stats watch waits for.
-#include "tests/app/follow/UnlockPathRig.h"
+#include "tests/app/sync/follow/UnlockPathRig.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeStandardDirs.h"
 

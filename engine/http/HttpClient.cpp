@@ -130,10 +130,14 @@ void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 QUrl HttpClient::urlFor(const HttpRequest& request) const
 {
     QUrl url(m_baseUrl);
-    QString path = url.path();
-    if (path.endsWith(QLatin1Char('/')) && request.path.startsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + request.path);
+    // Without a path of its own the request goes to the base exactly as written: setting
+    // the path again would decode escapes such as "%2F".
+    if (!request.path.isEmpty()) {
+        QString path = url.path();
+        if (path.endsWith(QLatin1Char('/')) && request.path.startsWith(QLatin1Char('/')))
+            path.chop(1);
+        url.setPath(path + request.path);
+    }
     if (!request.query.isEmpty()) {
         // Encoded by hand: QUrlQuery leaves "+" bare, which servers read as a blank.
         QByteArray encoded;

@@ -2,7 +2,7 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "app/steam/online/CacheBuster.h"
 #include "engine/http/HttpClient.h"
 

@@ -1,0 +1,150 @@
+#include "app/startup/AppMain.h"
+
+#include "app/core/AppLog.h"
+#include "app/core/CrashReportClient.h"
+#include "app/core/CrashReporting.h"
+#include "app/core/InstallationIdStore.h"
+#include "app/startup/RegisterServices.h"
+#include "app/core/RootContainer.h"
+#include "app/core/ServiceLocator.h"
+#include "app/core/SettingsStore.h"
+#include "app/startup/StartUpSteps.h"
+#include "app/core/TracedError.h"
+#include "app/ui/shell/RootApp.h"
+#include "engine/platform/SystemAppearance.h"
+#include "engine/view/EngineView.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace kestrovin {
+
+QCoro::Task<> appMain()
+{
+    return appMain(StartUpSteps());
+}
+
+QCoro::Task<> appMain(StartUpSteps steps)
+{
+    // Logged before crash reporting exists, so these lines are never reported.
+    const AppConfig config = steps.loadAppConfig();
+    steps.initializeUiBinding();
+    const AppSettings settings = co_await steps.loadStartUpSettings();
+    const QString installationId = co_await steps.getStartUpInstallationId();
+    // Not a coroutine itself: startApp copies the steps into its own frame.
+    const StartUpSteps::StartApp start = [steps] { return startApp(steps); };
+    co_await steps.startWithCrashReporting(start, settings.crashReportsEnabled, config.crashReportDsn, installationId);
+}
+
+namespace {
+
+QCoro::Task<> runAppMainForEntry()
+{
+    try {
+        co_await appMain();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        logError(QStringLiteral("[startup] start-up failed"), error, stackTraceOf(error));
+        if (EngineView* view = UiBinding::view()) {
+            auto* label = new QLabel(QStringLiteral("Kestrovin could not start: %1").arg(describeError(error)));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignCenter);
+            view->setRootWidget(label);
+        }
+    }
+}
+
+} // namespace
+
+void launchAppMain()
+{
+    // Kept reachable for the whole process: start-up may still be waiting on a channel or
+    // a file when the window closes and the process ends.
+    static auto* running = new std::optional<QCoro::Task<>>();
+    running->emplace(runAppMainForEntry());
+}
+
+bool crashReportingWanted(bool crashReportsEnabled, const QString& dsn)
+{
+    return crashReportsEnabled && !dsn.isEmpty();
+}
+
+QCoro::Task<> startWithCrashReporting(std::function<QCoro::Task<>()> startApp, bool crashReportsEnabled, QString dsn,
+                                      QString installationId)
+{
+    if (!crashReportingWanted(crashReportsEnabled, dsn)) {
+        co_await startApp();
+        co_return;
+    }
+    const CrashReportClient::Configure configure = [dsn](CrashReportOptions& options) {
+        configureCrashReporting(options, dsn);
+    };
+    const CrashReportClient::AppRunner runApp = [installationId, startApp] {
+        return runAppWithCrashUser(installationId, startApp);
+    };
+    co_await CrashReportClient::start(configure, runApp);
+}
+
+QCoro::Task<> startApp()
+{
+    return startApp(StartUpSteps());
+}
+
+QCoro::Task<> startApp(StartUpSteps steps)
+{
+    // The trust logs its own outcome.
+    co_await steps.setUpHttpsTrust();
+    co_await steps.configureDependencies();
+    const std::shared_ptr<SettingsStore> store = co_await steps.loadRegisteredSettings();
+    co_await steps.setUpWindowPlacement(store);
+    steps.runRootApp();
+}
+
+QCoro::Task<> configureDependencies()
+{
+    co_await registerServices(&serviceLocator());
+}
+
+void runRootApp()
+{
+    EngineView* view = UiBinding::view();
+    if (!view) {
+        logInfo(QStringLiteral("[startup] the window closed before the app could run"));
+        return;
+    }
+    // The scope exists before the root view is built, so the view can read holders.
+    view->setRootWidget(new RootApp(rootContainer(), SystemAppearance::create()));
+    logDebug(QStringLiteral("[startup] root app handed to the engine"));
+}
+
+QCoro::Task<AppSettings> loadStartUpSettings()
+{
+    SettingsStore store;
+    const AppSettings settings = co_await store.loadSettings();
+    co_return settings;
+}
+
+QCoro::Task<QString> getStartUpInstallationId()
+{
+    InstallationIdStore store;
+    const QString id = co_await store.getInstallationId();
+    co_return id;
+}
+
+QCoro::Task<std::shared_ptr<SettingsStore>> loadRegisteredSettings()
+{
+    const std::shared_ptr<SettingsStore> store = serviceLocator().get<SettingsStore>();
+    co_await store->loadSettings();
+    co_return store;
+}
+
+QWidget* createPlaceholderView()
+{
+    auto* placeholder = new QLabel(QStringLiteral("Kestrovin"));
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setObjectName(QStringLiteral("appRoot"));
+    return placeholder;
+}
+
+} // namespace kestrovin

@@ -1,0 +1,89 @@
+#include "app/sync/check/LibraryCheckController.h"
+
+#include "app/core/AppLog.h"
+#include "app/core/model/OwnedGame.h"
+#include "app/sync/check/LibraryCheckHolders.h"
+#include "app/sync/library/LibraryHolders.h"
+#include "app/sync/cache/SnapshotCacheProvider.h"
+#include "engine/state/Container.h"
+
+#include <QCoro/QCoroFuture>
+#include <QHash>
+
+namespace kestrovin {
+
+LibraryCheckController::~LibraryCheckController()
+{
+    // A run still under way has nobody left to report to.
+    if (m_scan)
+        m_scan->stop();
+}
+
+LibraryCheckState LibraryCheckController::build(Ref)
+{
+    return LibraryCheckState{};
+}
+
+QCoro::Task<> LibraryCheckController::runLibraryCheck()
+{
+    if (state().running)
+        co_return;
+    const std::weak_ptr<int> alive = m_life;
+    const Ref ref = this->ref();
+
+    auto names = std::make_shared<QHash<int, QString>>();
+    const LibraryScanFactory makeScan = ref.read(libraryScanFactoryProvider);
+    std::shared_ptr<LibraryScan> scan = makeScan([names](int appId) { return names->value(appId); });
+    m_scan = scan;
+    setState(LibraryCheckState{std::nullopt, true});
+
+    QSet<int> changed;
+    std::shared_ptr<SnapshotCache> cache;
+    std::exception_ptr failure;
+    // One exit for every ending, so that a failure can never leave the check marked
+    // running with a scan nobody can start again.
+    try {
+        cache = ref.read(snapshotCacheProvider);
+        QFuture<QList<OwnedGame>> library = ref.container().future(libraryGamesProvider);
+        const QList<OwnedGame> games = co_await library;
+        QList<int> appIds;
+        for (const OwnedGame& game : games) {
+            names->insert(game.appid, game.name);
+            appIds.append(game.appid);
+        }
+        if (!alive.expired()) {
+            auto report = [this, alive, &changed](const LibraryScanProgress& event) {
+                if (event.changedAppId)
+                    changed.insert(*event.changedAppId);
+                if (alive.expired())
+                    return false;
+                setState(LibraryCheckState{event, !event.stop});
+                return true;
+            };
+            QCoro::Task<> running = scanLibrary(scan, appIds, report);
+            co_await std::move(running);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!alive.expired()) {
+        if (m_scan == scan)
+            m_scan.reset();
+        setState(state().copyWith(false));
+        if (cache)
+            refreshAfterScan(this->ref(), *cache, changed);
+    }
+    if (failure) {
+        logError(QStringLiteral("[scan] library check failed"), failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+void LibraryCheckController::stopLibraryCheck()
+{
+    if (m_scan)
+        m_scan->stop();
+}
+
+} // namespace kestrovin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/steam/online/PlayerAchievement.h"
+#include "app/sync/progress/CommunityStatsAnswer.h"
+#include "app/sync/progress/RequestSpacer.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPromise>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrovin {
+
+// The one road to a game's player stats for the progress refresh and the backfill: at
+// most 3 reads hold a slot at a time, the others wait in arrival order, and reads start
+// at least the spacer's interval apart. One queue per account and client set; a queue
+// that was replaced still serves its own waiters. Lives on the UI thread; made with
+// std::make_shared.
+class PlayerStatsQueue : public std::enable_shared_from_this<PlayerStatsQueue> {
+public:
+    static constexpr int maxActive = 3;
+
+    // The Web API's player achievements of one game for one account; `scan` marks the
+    // request as traffic of the background scan. Fails with the Web API client's errors.
+    using WebApiRead = std::function<QCoro::Task<QList<PlayerAchievement>>(QString steamId, int appId, bool scan)>;
+
+    PlayerStatsQueue(Clock::Duration spacing, WebApiRead webApi, CommunityStatsFetch community, QString steamId);
+
+    // Waits for a slot and a spacing turn, then reads. Absent when the stats cannot be
+    // read (the reason is logged where it matters); never fails in practice.
+    QCoro::Task<std::optional<QList<PlayerAchievement>>> fetchPlayerStats(int appId, bool scan);
+    // The read itself, without queueing: the Community page first, then the Web API.
+    QCoro::Task<std::optional<QList<PlayerAchievement>>> readPlayerStats(int appId, bool scan);
+
+    const QString& steamId() const { return m_steamId; }
+    int active() const { return m_active; }
+    int waiterCount() const { return static_cast<int>(m_waiters.size()); }
+    const RequestSpacer& spacer() const { return m_spacer; }
+
+private:
+    QCoro::Task<> takeSlot();
+    void releaseSlot();
+
+    RequestSpacer m_spacer;
+    WebApiRead m_webApi;
+    CommunityStatsFetch m_community;
+    QString m_steamId;
+    int m_active = 0;
+    std::deque<std::shared_ptr<QPromise<void>>> m_waiters;
+};
+
+} // namespace kestrovin

@@ -1,0 +1,24 @@
+#include "app/sync/progress/RequestSpacer.h"
+
+namespace kestrovin {
+
+RequestSpacer::RequestSpacer(Clock::Duration interval)
+    : m_interval(interval)
+{
+}
+
+QCoro::Task<> RequestSpacer::waitTurn()
+{
+    Clock& clock = Clock::current();
+    const qint64 now = clock.monotonicMs();
+    if (m_nextSlot && *m_nextSlot > now) {
+        const qint64 turn = *m_nextSlot;
+        m_nextSlot = turn + m_interval.count();
+        // Nothing of this object is touched after the wait: the spacer may be gone.
+        co_await clock.sleep(Clock::Duration(turn - now));
+        co_return;
+    }
+    m_nextSlot = now + m_interval.count();
+}
+
+} // namespace kestrovin

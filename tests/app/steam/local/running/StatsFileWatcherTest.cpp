@@ -1,0 +1,297 @@
+#include "app/steam/local/StatsFileWatcher.h"
+#include "app/steam/local/StatsWatchHolders.h"
+#include "app/steam/local/SteamInstallationReader.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
+#include "tests/support/FakeFolderWatchOpener.h"
+#include "engine/state/Container.h"
+#include "tests/app/steam/local/SteamHomeFixture.h"
+#include "tests/support/Await.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace kestrovin;
+using namespace std::chrono_literals;
+using kestrovin::test::spinUntil;
+
+namespace {
+
+QString statsFile(int accountId, int appId)
+{
+    return QStringLiteral("UserGameStats_%1_%2.bin").arg(accountId).arg(appId);
+}
+
+struct Emission {
+    qint64 atMs;
+    int appId;
+    friend bool operator==(const Emission&, const Emission&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Emission& e)
+    {
+        return out << e.appId << "@" << e.atMs << "ms";
+    }
+};
+
+// A watcher of a fake folder on virtual time that records what it emits and when.
+class StatsWatcherTest : public kestrovin::test::SteamHomeFixture {
+protected:
+    void SetUp() override
+    {
+        SteamHomeFixture::SetUp();
+        settings.watch = opener.opener();
+        watcher = std::make_unique<StatsFileWatcher>(QStringLiteral("/steam/appcache/stats"), settings);
+        watcher->streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
+    }
+    void TearDown() override
+    {
+        watcher.reset();
+        SteamHomeFixture::TearDown();
+    }
+
+    void advanceTo(qint64 ms) { clock.advance(std::chrono::milliseconds(ms - clock.monotonicMs())); }
+    void send(const QString& name)
+    {
+        ASSERT_NE(opener.current(), nullptr);
+        opener.current()->sendChange(name);
+    }
+    QStringList errors() const { return log->messages(LogLevel::error); }
+    QString lostWarning(const QString& reason, int waitMs) const
+    {
+        return QStringLiteral("[steam] stats watch lost (%1) — re-attaching in %2ms").arg(reason).arg(waitMs);
+    }
+
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    FakeFolderWatchOpener opener;
+    StatsWatchSettings settings;
+    std::unique_ptr<StatsFileWatcher> watcher;
+    std::vector<Emission> emitted;
+};
+
+} // namespace
+
+TEST(StatsFileName, OnlyUserStatsFilesOfAnyAccountGiveAnAppId)
+{
+    struct Row {
+        QString name;
+        std::optional<int> appId;
+    };
+    for (const Row& row : {Row{"UserGameStats_101_440.bin", 440}, Row{"UserGameStats_999999_730.bin", 730},
+                           Row{"UserGameStatsSchema_440.bin", std::nullopt}, Row{"UserGameStats_101_440.bin.tmp", std::nullopt},
+                           Row{"xUserGameStats_101_440.bin", std::nullopt}, Row{"UserGameStats__440.bin", std::nullopt},
+                           Row{"UserGameStats_101_99999999999.bin", std::nullopt}, Row{"usergamestats_101_440.bin", std::nullopt},
+                           Row{"", std::nullopt}}) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(StatsFileWatcher::appIdFromStatsFileName(row.name), row.appId);
+    }
+}
+
+TEST_F(StatsWatcherTest, MergesBurstsOfEventsIntoOneEmissionPerGame)
+{
+    struct Event {
+        qint64 atMs;
+        QString name;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<Emission> emitted;
+    };
+    std::vector<Event> steady;
+    for (qint64 at = 0; at <= 4800; at += 300)
+        steady.push_back({at, statsFile(101, 440)});
+    const std::vector<Row> rows{
+        {"three events 100 ms apart", {{0, statsFile(101, 440)}, {100, statsFile(101, 440)}, {200, statsFile(101, 440)}},
+         {{600, 440}}},
+        {"a burst that never pauses: by the 2 s limit, then after the last", steady, {{2000, 440}, {4100, 440}, {5200, 440}}},
+        {"two games in the order of their first event",
+         {{0, statsFile(101, 730)}, {100, statsFile(101, 440)}, {200, statsFile(101, 730)}}, {{600, 730}, {600, 440}}},
+        {"another account's file counts", {{0, statsFile(202, 440)}}, {{400, 440}}},
+        {"schema files and other names count for nothing",
+         {{0, "UserGameStatsSchema_440.bin"}, {100, "UserGameStats_101_440.bin.tmp"}, {200, "notes.txt"}}, {}},
+        {"a flush stops both timers", {{0, statsFile(101, 440)}, {1000, statsFile(101, 440)}}, {{400, 440}, {1400, 440}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        emitted.clear();
+        const qint64 start = clock.monotonicMs();
+        for (const Event& event : row.events) {
+            advanceTo(start + event.atMs);
+            send(event.name);
+        }
+        advanceTo(start + 20'000);
+        std::vector<Emission> relative;
+        for (const Emission& e : emitted)
+            relative.push_back({e.atMs - start, e.appId});
+        EXPECT_EQ(relative, row.emitted);
+        EXPECT_EQ(clock.pendingTimerCount(), 0);
+    }
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(StatsWatcherTest, ALostWatchIsAttachedAgainAfterAGrowingBackOff)
+{
+    ASSERT_EQ(opener.openCount(), 1);
+    opener.current()->sendEnd();
+    EXPECT_FALSE(watcher->isWatching());
+    clock.advance(999ms);
+    EXPECT_EQ(opener.openCount(), 1);
+    clock.advance(1ms);
+    ASSERT_EQ(opener.openCount(), 2);
+    EXPECT_TRUE(watcher->isWatching());
+
+    opener.current()->sendFailure(QStringLiteral("the event queue overflowed"));
+    opener.failNextOpens({QStringLiteral("no such folder")});
+    clock.advance(4s); // the open fails at once: the third loss
+    EXPECT_EQ(opener.openCount(), 3);
+    EXPECT_TRUE(watcher->isReattachScheduled());
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("[steam] stats watch keeps failing — live updates are on the timer only")});
+
+    clock.advance(16s); // attached again; that alone does not reset the back-off
+    ASSERT_EQ(opener.openCount(), 4);
+    send(QStringLiteral("UserGameStatsSchema_440.bin")); // not a stats event: no reset either
+    opener.current()->sendEnd();
+    clock.advance(60s);
+    ASSERT_EQ(opener.openCount(), 5);
+
+    send(statsFile(101, 440)); // a stats event resets it
+    opener.current()->sendEnd();
+    EXPECT_EQ(warnings(), (QStringList{lostWarning("watch closed", 1000),
+                                       lostWarning("watch error: the event queue overflowed", 4000),
+                                       lostWarning("watch() failed: no such folder", 16000),
+                                       lostWarning("watch closed", 60000), lostWarning("watch closed", 1000)}));
+    EXPECT_EQ(errors().size(), 1);
+
+    // Events keep flowing while the watch is re-attached.
+    clock.advance(1s);
+    EXPECT_EQ(emitted, (std::vector<Emission>{{clock.monotonicMs() - 600, 440}}));
+}
+
+TEST_F(StatsWatcherTest, TheErrorComesAgainOnlyAfterAResetAndAnotherClimb)
+{
+    const auto loseAndWait = [&](std::chrono::milliseconds wait) {
+        opener.current()->sendEnd();
+        clock.advance(wait);
+    };
+    for (auto wait : {1s, 4s, 16s, 60s})
+        loseAndWait(wait);
+    EXPECT_EQ(errors().size(), 1);
+    send(statsFile(101, 440));
+    for (auto wait : {1s, 4s, 16s})
+        loseAndWait(wait);
+    EXPECT_EQ(errors().size(), 2);
+}
+
+TEST_F(StatsWatcherTest, ALossWhileWaitingToReattachLogsNothingMore)
+{
+    FakeFolderWatch* lost = opener.current();
+    lost->sendFailure(QStringLiteral("boom"));
+    watcher->handleWatchLost(QStringLiteral("watch closed"));
+    EXPECT_EQ(warnings(), QStringList{lostWarning("watch error: boom", 1000)});
+    // The old watch is cancelled: it reports nothing more.
+    EXPECT_TRUE(opener.watches().value(0).isNull());
+    clock.advance(1s);
+    EXPECT_EQ(opener.openCount(), 2);
+}
+
+TEST_F(StatsWatcherTest, CancellingDropsPendingIdsAndEveryTimer)
+{
+    send(statsFile(101, 440));
+    watcher->stopWatching();
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_EQ(clock.pendingTimerCount(), 0);
+    clock.advance(5s);
+    EXPECT_TRUE(emitted.empty());
+
+    // A loss after cancelling schedules nothing.
+    watcher->handleWatchLost(QStringLiteral("watch closed"));
+    EXPECT_EQ(clock.pendingTimerCount(), 0);
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(StatsWatcherTest, AListenerMayCancelWhileItHearsAnId)
+{
+    std::vector<int> heard;
+    watcher = std::make_unique<StatsFileWatcher>(QStringLiteral("/steam/appcache/stats"), settings);
+    watcher->streamChanges([&](int appId) {
+        heard.push_back(appId);
+        watcher.reset();
+    });
+    send(statsFile(101, 440));
+    send(statsFile(101, 730));
+    clock.advance(1s);
+    EXPECT_EQ(heard, std::vector<int>{440});
+}
+
+TEST_F(StatsWatcherTest, TheStreamNeedsAStatsFolderThatExistsNow)
+{
+    const auto streamFor = [&] {
+        StatsWatchSettings withInstallation = settings;
+        withInstallation.installation = std::make_shared<SteamInstallationReader>();
+        return openStatsChangeStream(withInstallation);
+    };
+    EXPECT_EQ(streamFor(), nullptr); // no Steam folder
+    steam->makeSteamDir();
+    EXPECT_EQ(streamFor(), nullptr); // no stats folder
+    QDir().mkpath(steam->statsDir());
+    const auto stream = streamFor();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->directory(), steam->statsDir());
+    EXPECT_EQ(warnings().size(), 1); // the missing Steam folder, once
+}
+
+TEST_F(StatsWatcherTest, TheHolderPassesEqualIdsAgain)
+{
+    QDir().mkpath(steam->statsDir());
+    StatsWatchSettings holderSettings = settings;
+    holderSettings.installation = std::make_shared<SteamInstallationReader>();
+    Container container(Overrides().add(statsWatchSettingsProvider,
+                                        ValueProvider<StatsWatchSettings>([holderSettings](Ref) { return holderSettings; })));
+    QList<int> heard;
+    Subscription subscription = container.listen(statsFileChangesProvider, [&](const AsyncValue<int>& value) {
+        if (!value.isLoading())
+            heard << value.value();
+    });
+    ASSERT_EQ(opener.openedFolders().value(1), steam->statsDir());
+    send(statsFile(101, 440));
+    clock.advance(1s);
+    send(statsFile(101, 440));
+    clock.advance(1s);
+    EXPECT_EQ(heard, (QList<int>{440, 440}));
+    subscription.close();
+}
+
+TEST_F(StatsWatcherTest, AStatsFileWrittenInARealFolderIsReportedAndTheWatchSurvivesTheFolderBeingMadeAgain)
+{
+    // The platform's own watch on the system clock, with short waits.
+    ClockOverride systemTime(Clock::system());
+    QDir().mkpath(steam->statsDir());
+    const QString folder = QFileInfo(steam->statsDir()).canonicalFilePath();
+    StatsWatchSettings real;
+    real.debounce = 20ms;
+    real.maxWait = 100ms;
+    real.initialBackoff = 20ms;
+    real.maxBackoff = 200ms;
+    std::vector<int> heard;
+    StatsFileWatcher live(folder, real);
+    live.streamChanges([&](int appId) { heard.push_back(appId); });
+    ASSERT_TRUE(live.isWatching());
+
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<int>{440});
+
+    // Deleting the folder reports its files' deletions before the watch ends.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(spinUntil([&] { return warnings().size() >= 2; })); // closed, then at least one failed open
+    EXPECT_EQ(warnings().value(0), lostWarning("watch closed", 20));
+    EXPECT_TRUE(warnings().value(1).startsWith(QStringLiteral("[steam] stats watch lost (watch() failed: ")));
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(spinUntil([&] { return live.isWatching(); }));
+    steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty() && heard.back() == 730; }));
+    EXPECT_EQ(heard.front(), 440);
+    live.stopWatching();
+}

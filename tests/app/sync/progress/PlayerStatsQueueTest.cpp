@@ -1,0 +1,162 @@
+#include "app/core/TracedError.h"
+#include "app/steam/online/SteamProfileNotPublic.h"
+#include "app/steam/online/SteamStatsUnusable.h"
+#include "app/steam/online/SteamWebApiBackoff.h"
+#include "app/sync/progress/RequestSpacer.h"
+#include "engine/http/HttpFailure.h"
+#include "tests/app/sync/progress/ProgressFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace kestrovin;
+using namespace kestrovin::test;
+
+namespace {
+
+class PlayerStatsQueueTest : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    FakeStatsSources sources;
+    qint64 startMs = clock.monotonicMs();
+
+    std::vector<qint64> startTimes() const
+    {
+        std::vector<qint64> times;
+        for (const auto& call : sources.calls)
+            times.push_back(call.atMs - startMs);
+        return times;
+    }
+    void advance(qint64 ms) { clock.advance(Clock::Duration(ms)); }
+};
+
+} // namespace
+
+TEST_F(PlayerStatsQueueTest, FiveReadsAtOnceStartOneSecondApartAndTheFourthWaitsForAFreeSlot)
+{
+    sources.hold = true;
+    for (int appId = 1; appId <= 5; ++appId)
+        sources.answers[appId] = statsOf(1, 2);
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue();
+    std::vector<QFuture<std::optional<QList<PlayerAchievement>>>> reads;
+    for (int appId = 1; appId <= 5; ++appId)
+        reads.push_back(shareTask(queue->fetchPlayerStats(appId, false)));
+    clock.settle();
+    EXPECT_EQ(queue->active(), 3);
+    EXPECT_EQ(queue->waiterCount(), 2);
+
+    advance(2000);
+    EXPECT_EQ(startTimes(), (std::vector<qint64>{0, 1000, 2000}));
+
+    // The first read ends at 2.5 s: the fourth takes its slot, but its turn is at 3 s.
+    advance(500);
+    sources.release(0);
+    clock.settle();
+    EXPECT_EQ(queue->active(), 3) << "the slot is handed over, not given back";
+    EXPECT_EQ(queue->waiterCount(), 1);
+    advance(499);
+    EXPECT_EQ(sources.calls.size(), 3u);
+    advance(1);
+    EXPECT_EQ(startTimes(), (std::vector<qint64>{0, 1000, 2000, 3000}));
+
+    // The fifth gets the next slot to free up, and still keeps the spacing.
+    sources.release(1);
+    clock.settle();
+    advance(1000);
+    EXPECT_EQ(startTimes(), (std::vector<qint64>{0, 1000, 2000, 3000, 4000}));
+    EXPECT_EQ((std::vector<int>{sources.calls[3].appId, sources.calls[4].appId}), (std::vector<int>{4, 5}));
+
+    sources.releaseAll();
+    clock.settle();
+    for (auto& read : reads)
+        EXPECT_EQ(await(awaitFuture(read)), statsOf(1, 2));
+    EXPECT_EQ(queue->active(), 0);
+}
+
+TEST_F(PlayerStatsQueueTest, SpacerLetsAQuietCallerGoAtOnceAndReservesTurnsInArrivalOrder)
+{
+    RequestSpacer spacer(Clock::Duration(1000));
+    std::vector<qint64> went;
+    auto caller = [&]() -> QCoro::Task<> {
+        co_await spacer.waitTurn();
+        went.push_back(clock.monotonicMs() - startMs);
+    };
+    auto first = caller();
+    auto second = caller();
+    auto third = caller();
+    EXPECT_EQ(went, (std::vector<qint64>{0}));
+    advance(2000);
+    EXPECT_EQ(went, (std::vector<qint64>{0, 1000, 2000}));
+    advance(5000); // quiet for long past the last turn
+    auto fourth = caller();
+    EXPECT_EQ(went.back(), 7000);
+}
+
+TEST_F(PlayerStatsQueueTest, FailedReadGivesItsSlotBackAndAnswersAbsent)
+{
+    sources.failures[7] = std::make_exception_ptr(std::logic_error("boom"));
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue();
+    ProgressLogCapture log;
+    const auto read = shareTask(queue->fetchPlayerStats(7, false));
+    clock.settle();
+    EXPECT_EQ(await(awaitFuture(read)), std::nullopt);
+    EXPECT_EQ(queue->active(), 0);
+    EXPECT_EQ(log.sink->messages(LogLevel::error), QStringList{QStringLiteral("[grid] 7: player stats errored")});
+}
+
+TEST_F(PlayerStatsQueueTest, CommunityFirstThenTheWebApiAndEveryReadErrorBecomesAbsent)
+{
+    HttpRequest request;
+    const HttpFailure transport(HttpFailureKind::connectionError, request, std::nullopt, QStringLiteral("refused"));
+    CommunityStatsAnswer served{true, achievementsOf(1, 2), nullptr};
+    CommunityStatsAnswer privateProfile{false, {}, std::make_exception_ptr(SteamProfileNotPublic(1))};
+    CommunityStatsAnswer failed{false, {}, std::make_exception_ptr(std::runtime_error("community read for 1: x"))};
+    struct Case {
+        const char* what;
+        CommunityStatsAnswer community;
+        std::exception_ptr webFailure;
+        bool scan;
+        std::optional<QList<PlayerAchievement>> answer;
+        int webCalls;
+        QString warning;
+        QString error;
+    };
+    const QList<PlayerAchievement> webList = statsOf(2, 3);
+    const std::vector<Case> cases{
+        {"community served", served, nullptr, false,
+         QList<PlayerAchievement>{{QStringLiteral("ACH_0"), true, std::nullopt}, {QStringLiteral("ACH_1"), false, std::nullopt}},
+         0, {}, {}},
+        {"private profile", privateProfile, nullptr, false, std::nullopt, 0, {}, {}},
+        {"community failed: Web API", failed, nullptr, false, webList, 1, {}, {}},
+        {"scan: Web API marked as scan", failed, nullptr, true, webList, 1, {}, {}},
+        {"Web API: private", failed, std::make_exception_ptr(SteamProfileNotPublic(1)), false, std::nullopt, 1, {}, {}},
+        {"Web API: back-off", failed, std::make_exception_ptr(SteamWebApiBackoff(QStringLiteral("muted"))), false,
+         std::nullopt, 1, {}, {}},
+        {"Web API: unusable", failed, std::make_exception_ptr(SteamStatsUnusable(1, QStringLiteral("no stats"))), false,
+         std::nullopt, 1,
+         QStringLiteral("[grid] 1: unusable player stats — no bar (Steam returned no usable player stats (appId=1): no stats)"),
+         {}},
+        {"Web API: transport", failed, std::make_exception_ptr(transport), false, std::nullopt, 1,
+         QStringLiteral("[grid] 1: player stats request failed (%1)").arg(transport.message()), {}},
+        {"Web API: anything else", failed, std::make_exception_ptr(std::logic_error("bug")), false, std::nullopt, 1, {},
+         QStringLiteral("[grid] 1: player stats errored")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStatsSources fresh;
+        fresh.community[1] = c.community;
+        fresh.answers[1] = webList;
+        if (c.webFailure)
+            fresh.failures[1] = c.webFailure;
+        ProgressLogCapture log;
+        EXPECT_EQ(await(fresh.queue()->readPlayerStats(1, c.scan)), c.answer);
+        ASSERT_EQ(static_cast<int>(fresh.calls.size()), c.webCalls);
+        if (c.webCalls > 0) {
+            EXPECT_EQ(fresh.calls[0].scan, c.scan);
+        }
+        EXPECT_EQ(log.sink->messages(LogLevel::warning), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        EXPECT_EQ(log.sink->messages(LogLevel::error), c.error.isEmpty() ? QStringList() : QStringList{c.error});
+    }
+}
