@@ -2,8 +2,8 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
-#include "engine/async/BackgroundWorker.h"
 #include "app/steam/online/CacheBuster.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpClient.h"
 
 #include <QRegularExpression>
