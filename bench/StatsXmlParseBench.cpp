@@ -1,5 +1,7 @@
 // Read speed of a Community stats page: the largest real page (446 achievements) and a
 // generated page with 5,000 achievements. Goal: under 20 ms for 5,000.
+// A hostile page of 32,000 distinct element names reads within 3x of a page of the same
+// size that repeats one name.
 #include "app/steam/online/SteamCommunityPageClient.h"
 #include "app/steam/online/XmlSubsetReader.h"
 
@@ -97,6 +99,44 @@ void BM_StreamReaderTreeOfGeneratedPage5000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StreamReaderTreeOfGeneratedPage5000)->Unit(benchmark::kMillisecond);
+
+// 32,000 empty elements under one root, each named "e" and five digits: all named apart,
+// or all with the first name. Both pages have the same length.
+QString pageOfNames(bool distinct)
+{
+    constexpr int count = 32'000;
+    QString page = QStringLiteral("<page>");
+    page.reserve(count * 9 + 13);
+    for (int i = 0; i < count; ++i)
+        page += QStringLiteral("<e%1/>").arg(distinct ? i : 0, 5, 10, QLatin1Char('0'));
+    return page + QStringLiteral("</page>");
+}
+
+void readTree(benchmark::State& state, const QString& page)
+{
+    for (auto _ : state) {
+        QString error;
+        std::optional<XmlElementTree> tree = XmlElementTree::parse(page, error);
+        if (!tree)
+            state.SkipWithError("the page was not read");
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * qsizetype(sizeof(QChar)));
+}
+
+void BM_TreeOf32000DistinctNames(benchmark::State& state)
+{
+    static const QString page = pageOfNames(true);
+    readTree(state, page);
+}
+BENCHMARK(BM_TreeOf32000DistinctNames)->Unit(benchmark::kMillisecond);
+
+void BM_TreeOf32000RepeatedNames(benchmark::State& state)
+{
+    static const QString page = pageOfNames(false);
+    readTree(state, page);
+}
+BENCHMARK(BM_TreeOf32000RepeatedNames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

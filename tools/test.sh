@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Builds Kestrovin and its tests in Debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs every test through ctest.
+# Builds Kestrovin and its tests twice and runs every test through ctest after each:
+# - Debug with AddressSanitizer and UndefinedBehaviorSanitizer, made with GCC;
+# - optimised Release, made with clang (the compiler the program ships with on macOS),
+#   which also finds the faults that only show once the optimiser reorders lifetimes.
+# Both builds must be free of compiler warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=ON
-cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=ON \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs"
+
+cmake -S . -B build-test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVIN_BUILD_BENCH=ON \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-test-clang -j"$jobs"
+ctest --test-dir build-test-clang --output-on-failure -j"$jobs"

@@ -232,12 +232,12 @@ void SteamFolderBuilder::writeSchema(qint64 appId, const std::vector<SchemaEntry
         display.emplace_back("hidden", text(entry.hidden ? "1" : "0"));
         display.emplace_back("icon", text(entry.icon));
         Node bit = map({{"name", text(entry.apiName)}, {"bit", int32(entry.bit.toInt())}, {"display", map(display)}});
-        auto stat = std::find_if(stats.begin(), stats.end(), [&](const Entry& e) { return e.first == entry.statId; });
+        auto stat = std::find_if(stats.begin(), stats.end(), [&](const Entry& e) { return e.key == entry.statId; });
         if (stat == stats.end()) {
             stats.emplace_back(entry.statId, map({{"bits", map({})}, {"type", text("4")}}));
             stat = std::prev(stats.end());
         }
-        stat->second.entries[0].second.entries.emplace_back(entry.bit, bit);
+        stat->value.entries[0].value.entries.emplace_back(entry.bit, bit);
     }
     const Node root = map({{QByteArray::number(appId), map({{"stats", map(std::move(stats))}, {"version", text("1")}})}});
     writeFile(QStringLiteral("appcache/stats/UserGameStatsSchema_%1.bin").arg(appId), toBinaryKeyValues(root));
@@ -247,12 +247,12 @@ void SteamFolderBuilder::writeUserStats(qint64 accountId, qint64 appId, const st
 {
     std::vector<Entry> cache{{"crc", int32(0)}, {"PendingChanges", int32(0)}};
     for (const UnlockEntry& unlock : unlocks) {
-        auto stat = std::find_if(cache.begin(), cache.end(), [&](const Entry& e) { return e.first == unlock.statId; });
+        auto stat = std::find_if(cache.begin(), cache.end(), [&](const Entry& e) { return e.key == unlock.statId; });
         if (stat == cache.end()) {
             cache.emplace_back(unlock.statId, map({{"data", int32(0)}, {"AchievementTimes", map({})}}));
             stat = std::prev(cache.end());
         }
-        stat->second.entries[1].second.entries.emplace_back(unlock.bit, int32(qint32(unlock.time)));
+        stat->value.entries[1].value.entries.emplace_back(unlock.bit, int32(qint32(unlock.time)));
     }
     writeFile(QStringLiteral("appcache/stats/UserGameStats_%1_%2.bin").arg(accountId).arg(appId),
               toBinaryKeyValues(map({{"cache", map(std::move(cache))}})));

@@ -16,8 +16,10 @@ namespace kestrovin::test {
 // made the same way on both sides.
 class SteamFolderBuilder {
 public:
-    struct Node;
-    using Entry = std::pair<QByteArray, Node>;
+    // A key and its node. Not a std::pair: making pair<QByteArray, Node> asks whether a Node
+    // can be built and destroyed, which asks the same of the node's own entries, that is of
+    // the pair still being made; clang refuses that circle.
+    struct Entry;
     struct Node {
         enum class Kind { map, text, int32, float32, uint64, int64 };
         Kind kind = Kind::map;
@@ -25,6 +27,15 @@ public:
         qint64 integer = 0;
         float real = 0;
         std::vector<Entry> entries;
+    };
+    struct Entry {
+        Entry(QByteArray key, Node value)
+            : key(std::move(key))
+            , value(std::move(value))
+        {
+        }
+        QByteArray key;
+        Node value;
     };
 
     static Node map(std::vector<Entry> entries);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <bit>
+
 namespace kestrovin {
 
 std::optional<qint64> KeyValue::asInteger() const
@@ -16,6 +18,15 @@ std::optional<double> KeyValue::asReal() const
     if (const auto* real = std::get_if<double>(&m_value))
         return *real;
     return std::nullopt;
+}
+
+bool KeyValue::operator==(const KeyValue& other) const
+{
+    const auto* real = std::get_if<double>(&m_value);
+    const auto* otherReal = std::get_if<double>(&other.m_value);
+    if (real && otherReal)
+        return std::bit_cast<quint64>(*real) == std::bit_cast<quint64>(*otherReal);
+    return m_value == other.m_value;
 }
 
 QString KeyValue::textForm() const

@@ -33,7 +33,9 @@ public:
     // decimal form; a map has no text form and gives the empty text.
     QString textForm() const;
 
-    bool operator==(const KeyValue& other) const { return m_value == other.m_value; }
+    // Reals compare by their bits, so a tree equals itself even when it holds a NaN
+    // (and 0.0 differs from -0.0, as the files that hold them do).
+    bool operator==(const KeyValue& other) const;
 
 private:
     std::variant<KeyValueMap, QString, qint64, double> m_value;

@@ -13,6 +13,36 @@ KeyValueMap& KeyValueMap::operator=(const KeyValueMap& other) = default;
 KeyValueMap& KeyValueMap::operator=(KeyValueMap&& other) noexcept = default;
 KeyValueMap::~KeyValueMap() = default;
 
+qsizetype KeyValueMap::size() const
+{
+    return qsizetype(m_entries.size());
+}
+
+bool KeyValueMap::isEmpty() const
+{
+    return m_entries.empty();
+}
+
+const KeyValueMap::Entry& KeyValueMap::at(qsizetype index) const
+{
+    return m_entries[size_t(index)];
+}
+
+KeyValueMap::const_iterator KeyValueMap::begin() const
+{
+    return m_entries.begin();
+}
+
+KeyValueMap::const_iterator KeyValueMap::end() const
+{
+    return m_entries.end();
+}
+
+void KeyValueMap::reserve(qsizetype count)
+{
+    m_entries.reserve(size_t(count));
+}
+
 qsizetype KeyValueMap::indexOf(const QString& key) const
 {
     if (!m_index.isEmpty())

@@ -25,8 +25,9 @@ public:
     KeyValueMap& operator=(KeyValueMap&& other) noexcept;
     ~KeyValueMap();
 
-    qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    // Defined where KeyValue is complete: the entries' type may not be used before then.
+    qsizetype size() const;
+    bool isEmpty() const;
     bool contains(const QString& key) const { return indexOf(key) >= 0; }
 
     // The value under the key, or null when the key is absent.
@@ -38,13 +39,13 @@ public:
     // ignoring case: Steam changed the letter case of some keys over the years.
     const KeyValue* findIgnoringCase(const QString& key) const;
 
-    const Entry& at(qsizetype index) const { return m_entries[size_t(index)]; }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
+    const Entry& at(qsizetype index) const;
+    const_iterator begin() const;
+    const_iterator end() const;
 
     void insert(QString key, KeyValue value);
     // Room for this many entries, for a reader that knows how many are coming.
-    void reserve(qsizetype count) { m_entries.reserve(size_t(count)); }
+    void reserve(qsizetype count);
 
     bool operator==(const KeyValueMap& other) const;
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 
 namespace kestrovin {
@@ -62,11 +63,14 @@ std::optional<InstalledGame> readAppManifest(const QString& text)
 QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excludedAppId)
 {
     QStringList libraries{steamDir};
+    QSet<QString> listed{steamDir};
     try {
         for (const QString& path :
              readLibraryFolders(readSteamFileText(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf")))) {
-            if (!libraries.contains(path))
+            if (!listed.contains(path)) {
+                listed.insert(path);
                 libraries << path;
+            }
         }
     } catch (const FileSystemError&) {
         // Without the file only the Steam folder itself is a library.

@@ -3,6 +3,7 @@
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
 #include "app/steam/online/CacheBuster.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpClient.h"
 
 #include <QRegularExpression>
@@ -44,6 +45,10 @@ std::optional<qint64> integerOf(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// A page this long is read in a background worker: a hostile or simply huge page must not
+// hold up the UI thread. Ordinary pages are a few tens of KB and are read in place.
+constexpr qsizetype pageReadInWorkerFrom = 256 * 1024;
+
 const QRegularExpression& trailingDigits()
 {
     static const QRegularExpression pattern(QStringLiteral("/(\\d+)/?$"));
@@ -82,7 +87,11 @@ QCoro::Task<CommunityAnswer> SteamCommunityPageClient::readStatsPage(QString ste
             }
             if (std::optional<CommunityAnswer> answer = classifyStatus(response))
                 co_return std::move(*answer);
-            co_return classifyPage(response.text, steamId, appId);
+            if (response.text.size() < pageReadInWorkerFrom)
+                co_return classifyPage(response.text, steamId, appId);
+            auto classifying = runInBackgroundWorker(
+                [body = response.text, steamId, appId] { return classifyPage(body, steamId, appId); });
+            co_return co_await std::move(classifying);
         }
     } catch (const HttpFailure& failure) {
         if (failure.kind() == HttpFailureKind::cancellation) {

@@ -8,22 +8,26 @@ namespace kestrovin {
 
 QString XmlElementTree::Element::name() const
 {
-    return m_tree->m_names[m_tree->m_nodes[m_index].name];
+    if (isNull())
+        return {};
+    return m_tree->m_names[m_tree->m_nodes[m_index].name].toString();
 }
 
 bool XmlElementTree::Element::hasAttribute(QStringView name) const
 {
-    return m_tree->findAttribute(m_index, name) != nullptr;
+    return !isNull() && m_tree->findAttribute(m_index, name) != nullptr;
 }
 
 QString XmlElementTree::Element::attribute(QStringView name) const
 {
-    const Attribute* attribute = m_tree->findAttribute(m_index, name);
+    const Attribute* attribute = isNull() ? nullptr : m_tree->findAttribute(m_index, name);
     return attribute ? attribute->value : QString();
 }
 
 XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) const
 {
+    if (isNull())
+        return {};
     for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
         if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             return Element(m_tree, child);
@@ -34,6 +38,8 @@ XmlElementTree::Element XmlElementTree::Element::firstChild(QStringView name) co
 QList<XmlElementTree::Element> XmlElementTree::Element::children(QStringView name) const
 {
     QList<Element> found;
+    if (isNull())
+        return found;
     for (int child = m_tree->m_nodes[m_index].firstChild; child >= 0; child = m_tree->m_nodes[child].nextSibling) {
         if (m_tree->m_names[m_tree->m_nodes[child].name] == name)
             found.append(Element(m_tree, child));
@@ -43,6 +49,8 @@ QList<XmlElementTree::Element> XmlElementTree::Element::children(QStringView nam
 
 QString XmlElementTree::Element::wholeText() const
 {
+    if (isNull())
+        return {};
     const Node& node = m_tree->m_nodes[m_index];
     return m_tree->m_text.mid(node.textBegin, node.textEnd - node.textBegin);
 }
@@ -57,22 +65,36 @@ const XmlElementTree::Attribute* XmlElementTree::findAttribute(int node, QString
     return nullptr;
 }
 
-int XmlElementTree::nameIndex(QStringView name)
+int XmlElementTree::nameIndex(QStringView name, bool inSource)
 {
     // Pages use a handful of element names thousands of times: keep one copy of each.
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
-        if (m_names[i] == name)
-            return int(i);
+    if (const auto known = m_nameIndex.constFind(name); known != m_nameIndex.constEnd())
+        return *known;
+    const int index = int(m_names.size());
+    if (!inSource) {
+        m_copiedNames.push_back(name.toString());
+        name = m_copiedNames.back();
     }
-    m_names.push_back(name.toString());
-    return int(m_names.size() - 1);
+    m_names.push_back(name);
+    m_nameIndex.insert(name, index);
+    return index;
 }
 
 void XmlElementTree::openElement(QStringView name)
 {
+    addNode(nameIndex(name, false));
+}
+
+void XmlElementTree::openElementNamedInSource(QStringView name)
+{
+    addNode(nameIndex(name, true));
+}
+
+void XmlElementTree::addNode(int name)
+{
     const int index = int(m_nodes.size());
     Node node;
-    node.name = nameIndex(name);
+    node.name = name;
     node.firstAttribute = int(m_attributes.size());
     node.textBegin = m_text.size();
     m_nodes.push_back(node);
@@ -113,7 +135,8 @@ QString XmlElementTree::outline() const
         const auto [index, depth] = pending.back();
         pending.pop_back();
         const Node& node = m_nodes[index];
-        lines += QString(depth * 2, QLatin1Char(' ')) + m_names[node.name];
+        lines += QString(depth * 2, QLatin1Char(' '));
+        lines += m_names[node.name];
         for (int i = node.firstAttribute; i < node.firstAttribute + node.attributeCount; ++i)
             lines += QStringLiteral(" %1=\"%2\"").arg(m_attributes[i].name, m_attributes[i].value);
         lines += QStringLiteral(" [%1,%2) ").arg(node.textBegin).arg(node.textEnd);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -19,7 +20,8 @@ namespace kestrovin {
 // the error message. So both readers always agree on the answer.
 class XmlElementTree {
 public:
-    // A handle on one element of a tree; null when no element was found.
+    // A handle on one element of a tree; null when no element was found. A null element
+    // has no name, attributes, children or text.
     class Element {
     public:
         Element() = default;
@@ -75,18 +77,29 @@ private:
         qsizetype textEnd = 0;
     };
 
-    // Building steps, called by the readers in document order.
+    // Building steps, called by the readers in document order. A new name is copied into
+    // the tree, unless it is a view into m_source, which the tree holds anyway.
     void openElement(QStringView name);
+    void openElementNamedInSource(QStringView name);
     void addAttribute(QString name, QString value);
     void appendText(QStringView text);
     void closeElement();
     bool hasRoot() const { return !m_nodes.empty(); }
 
-    int nameIndex(QStringView name);
+    int nameIndex(QStringView name, bool inSource);
+    void addNode(int name);
     const Attribute* findAttribute(int node, QStringView name) const;
 
     std::vector<Node> m_nodes;
-    std::vector<QString> m_names;
+    // Every distinct element name, once, viewing either m_source or m_copiedNames: the
+    // characters of a QString stay put while it is moved or shared, so the views stay good
+    // in copies of the tree too.
+    std::vector<QStringView> m_names;
+    // Each name's place in m_names, so that a page of many distinct names still reads in
+    // linear time.
+    QHash<QStringView, int> m_nameIndex;
+    QString m_source;                    // the text read, when the names view it
+    std::vector<QString> m_copiedNames; // names that came from elsewhere
     std::vector<Attribute> m_attributes;
     std::vector<int> m_open; // elements not closed yet, innermost last
     QString m_text;          // every piece of character data inside the root, in document order

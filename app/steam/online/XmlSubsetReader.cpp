@@ -43,17 +43,24 @@ int digitValue(char16_t c, int base)
     return -1;
 }
 
+// An element's attributes are checked for a repeated name in order up to this many, and
+// by hash beyond, so that an element with thousands of them still reads in linear time.
+constexpr int attributesSearchedInOrder = 16;
+
 } // namespace
 
-XmlSubsetReader::XmlSubsetReader(QStringView text)
-    : m_pos(text.utf16())
-    , m_end(text.utf16() + text.size())
+XmlSubsetReader::XmlSubsetReader(const QString& text)
 {
+    // The tree shares the text, so its element names can stay views into it.
+    m_tree.m_source = text;
+    const QStringView source(m_tree.m_source);
+    m_pos = source.utf16();
+    m_end = m_pos + source.size();
     // The decoded text is never longer than the source.
     m_tree.m_text.reserve(text.size());
 }
 
-std::optional<XmlElementTree> XmlSubsetReader::read(QStringView text)
+std::optional<XmlElementTree> XmlSubsetReader::read(const QString& text)
 {
     XmlSubsetReader reader(text);
     if (!reader.document())
@@ -242,7 +249,7 @@ bool XmlSubsetReader::startTag()
     QStringView elementName;
     if (!name(elementName))
         return false;
-    m_tree.openElement(elementName);
+    m_tree.openElementNamedInSource(elementName);
     const int element = int(m_tree.m_nodes.size() - 1);
     for (;;) {
         const bool spaced = skipSpace();
@@ -256,8 +263,7 @@ bool XmlSubsetReader::startTag()
             return true;
         }
         QStringView attributeName;
-        if (!spaced || !name(attributeName) || attributeName == QLatin1String("xmlns")
-            || m_tree.findAttribute(element, attributeName))
+        if (!spaced || !name(attributeName) || attributeName == QLatin1String("xmlns") || isRepeated(element, attributeName))
             return false;
         skipSpace();
         if (!lookingAt(QLatin1String("=")))
@@ -269,6 +275,23 @@ bool XmlSubsetReader::startTag()
             return false;
         m_tree.addAttribute(attributeName.toString(), std::move(value));
     }
+}
+
+bool XmlSubsetReader::isRepeated(int element, QStringView attributeName)
+{
+    const XmlElementTree::Node& node = m_tree.m_nodes[size_t(element)];
+    if (node.attributeCount < attributesSearchedInOrder)
+        return m_tree.findAttribute(element, attributeName) != nullptr;
+    if (node.attributeCount == attributesSearchedInOrder) {
+        // The stored names' characters stay put while the attribute list grows.
+        m_attributeNames.clear();
+        for (int i = node.firstAttribute; i < node.firstAttribute + node.attributeCount; ++i)
+            m_attributeNames.insert(QStringView(m_tree.m_attributes[size_t(i)].name));
+    }
+    if (m_attributeNames.contains(attributeName))
+        return true;
+    m_attributeNames.insert(attributeName);
+    return false;
 }
 
 bool XmlSubsetReader::attributeValue(QString& value)

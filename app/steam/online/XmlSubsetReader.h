@@ -2,6 +2,7 @@
 
 #include "app/steam/online/XmlElementTree.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -18,10 +19,10 @@ namespace kestrovin {
 // white space in attribute values becomes spaces.
 class XmlSubsetReader {
 public:
-    static std::optional<XmlElementTree> read(QStringView text);
+    static std::optional<XmlElementTree> read(const QString& text);
 
 private:
-    explicit XmlSubsetReader(QStringView text);
+    explicit XmlSubsetReader(const QString& text);
 
     bool document();
     bool declaration();
@@ -30,6 +31,8 @@ private:
     bool content();
     bool startTag();
     bool endTag();
+    // Whether the element already has an attribute of that name.
+    bool isRepeated(int element, QStringView attributeName);
     bool attributeValue(QString& value);
     bool text();
     bool reference(QString& out);
@@ -46,6 +49,8 @@ private:
     const char16_t* m_pos;
     const char16_t* m_end;
     XmlElementTree m_tree;
+    // The attribute names of the element being read, once it has many.
+    QSet<QStringView> m_attributeNames;
 };
 
 } // namespace kestrovin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -219,6 +220,9 @@ TEST(BinaryKeyValuesParser, FailsWithTheTableOfMessages)
     const std::vector<ParseCase<QByteArray>> cases = {
         {"empty data", QByteArray(), QStringLiteral("bvdf: object not terminated at byte 0")},
         {"only the end byte", bytes({0x08}), KeyValueMap()},
+        {"a NaN float32 reads into a tree equal to one holding NaN",
+         bytes({0x03}) + cstr("n") + bytes({0x00, 0x00, 0xC0, 0x7F}) + bytes({0x08}),
+         kvMap({{"n", KeyValue(std::numeric_limits<double>::quiet_NaN())}})},
         {"data ends inside the root", bytes({0x01}) + cstr("a") + cstr("b"),
          QStringLiteral("bvdf: object not terminated at byte 5")},
         {"data ends inside a nested object", bytes({0x00}) + cstr("r") + bytes({0x01}) + cstr("a") + cstr("b") + bytes({0x08}),

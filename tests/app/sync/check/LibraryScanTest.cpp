@@ -20,7 +20,6 @@ std::deque<CommunityAnswer> times(int count, const CommunityAnswer& answer)
     return std::deque<CommunityAnswer>(size_t(count), answer);
 }
 
-const CommunityAnswer notFound = CommunityNotFound{};
 const CommunityAnswer good = CommunityNoAchievements{};
 const CommunityAnswer html = CommunityHtmlPage{};
 const CommunityAnswer transient = CommunityTransient{QStringLiteral("status 503")};

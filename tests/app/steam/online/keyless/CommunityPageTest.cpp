@@ -252,6 +252,22 @@ TEST_F(CommunityHttpReadTest, OneReadIsOneRequestForTheXmlPageWithTheCacheBuster
     EXPECT_EQ(server->requests().last().queryValue(QStringLiteral("x")), std::nullopt);
 }
 
+TEST_F(CommunityHttpReadTest, ALargePageIsReadInAWorkerToTheSameAnswer)
+{
+    QStringList elements;
+    QList<CommunityAchievement> expected;
+    for (int i = 0; i < 6000; ++i) {
+        const QString apiName = QStringLiteral("ACH_%1").arg(i);
+        elements << achievement(apiName, i % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+        expected.append(CommunityAchievement{apiName, i % 2 == 1, std::nullopt});
+    }
+    const QString page = statsPage(listOf(elements));
+    ASSERT_GT(page.size(), 256 * 1024);
+    server->on("GET", pagePath, FakeHttpAnswer::text(page.toUtf8()));
+    EXPECT_EQ(read(client()), CommunityAnswer(CommunityPublicList{expected}));
+    EXPECT_EQ(read(client()), parse(page));
+}
+
 TEST_F(CommunityHttpReadTest, CancellationAndTimeOutAreToldApart)
 {
     server->on("GET", pagePath, FakeHttpAnswer::text("<playerstats/>").held());

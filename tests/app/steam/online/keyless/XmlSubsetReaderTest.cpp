@@ -54,6 +54,24 @@ const QString steamShapedPage = QStringLiteral(
     "\t\t<achievement closed=\"0\"><apiname>TF_GET_HEALPOINTS</apiname><description>Heal &amp; earn</description></achievement>\r\n"
     "\t</achievements>\r\n</playerstats>");
 
+// A page whose elements all have names of their own, each with an attribute and text.
+QString pageOfDistinctNames(int count)
+{
+    QString page = QStringLiteral("<page>");
+    for (int i = 0; i < count; ++i)
+        page += QStringLiteral("<n%1 k='%1'>t%1</n%1>").arg(i);
+    return page + QStringLiteral("</page>");
+}
+
+// One element with this many attributes, all named apart, then `extra`.
+QString elementWithAttributes(int count, const QString& extra = QString())
+{
+    QString element = QStringLiteral("<a");
+    for (int i = 0; i < count; ++i)
+        element += QStringLiteral(" v%1='%1'").arg(i);
+    return element + extra + QStringLiteral("/>");
+}
+
 } // namespace
 
 TEST(XmlSubsetReader, PlainXmlIsReadByTheFastReaderIntoTheSameTree)
@@ -72,6 +90,8 @@ TEST(XmlSubsetReader, PlainXmlIsReadByTheFastReaderIntoTheSameTree)
         QStringLiteral("<a>caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600 \u007f ] ]] > </a>"),
         QStringLiteral("<a><a><a>deep</a></a><a.b-c_d1 x.y-z_='1'/></a>"),
         steamShapedPage,
+        pageOfDistinctNames(5000),
+        elementWithAttributes(500),
     };
     for (const QString& text : texts)
         EXPECT_TRUE(readsAlike(text)) << "the fast reader gave up on " << shown(text);
@@ -104,6 +124,10 @@ TEST(XmlSubsetReader, MalformedXmlIsLeftToQXmlStreamReaderAndGivesItsError)
         QStringLiteral("<a>&unknown;</a>"),
         QStringLiteral("<a>& b</a>"),
         QStringLiteral("<a b='1' b='2'/>"),
+        elementWithAttributes(15, QStringLiteral(" v3='again'")),
+        elementWithAttributes(16, QStringLiteral(" v3='again'")),
+        elementWithAttributes(40, QStringLiteral(" v3='again'")),
+        elementWithAttributes(40, QStringLiteral(" v39='again'")),
         QStringLiteral("<a b='1'c='2'/>"),
         QStringLiteral("<a b=1/>"),
         QStringLiteral("<a b='<'/>"),
@@ -220,4 +244,41 @@ TEST(XmlSubsetReader, GeneratedPagesAndTheirBrokenVariantsReadAlike)
     }
     // Most damage makes a text malformed, but some leaves it well-formed and still plain.
     EXPECT_GT(fastlyRead, 0);
+}
+
+TEST(XmlElementTree, ElementsAnswerTheTableOfQuestions)
+{
+    QString error;
+    const std::optional<XmlElementTree> tree = XmlElementTree::parse(QStringLiteral("<a k='1'><b>x</b><c/><b>y</b></a>"), error);
+    ASSERT_TRUE(tree) << error.toStdString();
+    const XmlElementTree::Element root = tree->root();
+
+    const struct {
+        const char* what;
+        XmlElementTree::Element element;
+        bool isNull;
+        QString name;
+        QString attribute;
+        bool hasAttribute;
+        qsizetype childrenNamedB;
+        bool hasChildNamedB;
+        QString wholeText;
+    } cases[] = {
+        {"the root", root, false, QStringLiteral("a"), QStringLiteral("1"), true, 2, true, QStringLiteral("xy")},
+        {"a child", root.firstChild(u"b"), false, QStringLiteral("b"), QString(), false, 0, false, QStringLiteral("x")},
+        {"an absent child", root.firstChild(u"d"), true, QString(), QString(), false, 0, false, QString()},
+        {"a default element", XmlElementTree::Element(), true, QString(), QString(), false, 0, false, QString()},
+        {"a child of a null element", XmlElementTree::Element().firstChild(u"b"), true, QString(), QString(), false, 0,
+         false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.element.isNull(), c.isNull);
+        EXPECT_EQ(c.element.name(), c.name);
+        EXPECT_EQ(c.element.attribute(u"k"), c.attribute);
+        EXPECT_EQ(c.element.hasAttribute(u"k"), c.hasAttribute);
+        EXPECT_EQ(c.element.children(u"b").size(), c.childrenNamedB);
+        EXPECT_EQ(!c.element.firstChild(u"b").isNull(), c.hasChildNamedB);
+        EXPECT_EQ(c.element.wholeText(), c.wholeText);
+    }
 }
