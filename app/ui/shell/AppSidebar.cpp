@@ -1,6 +1,6 @@
 #include "app/ui/shell/AppSidebar.h"
 
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/shell/AppNavigation.h"
 #include "app/ui/shell/SidebarBrand.h"
 #include "app/ui/shell/SidebarNavItem.h"

@@ -2,8 +2,8 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/content/ContentSource.h"
-#include "app/sync/GameDataHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "engine/state/Container.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,6 +1,6 @@
 #include "app/ui/shell/SidebarPrivateBanner.h"
 
-#include "app/sync/AccountPrivate.h"
+#include "app/sync/follow/AccountPrivate.h"
 #include "app/ui/shell/AnimationController.h"
 #include "app/ui/shell/AppTheme.h"
 #include "app/ui/shell/Icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/AchievementRow.h"
+#include "app/sync/loader/AchievementRow.h"
 #include "app/ui/shell/UnlockToastTransform.h"
 #include "engine/canvas/Paragraph.h"
 

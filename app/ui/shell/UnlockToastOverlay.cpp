@@ -1,8 +1,8 @@
 #include "app/ui/shell/UnlockToastOverlay.h"
 
-#include "app/sync/BackfillHolders.h"
-#include "app/sync/RunningGameRefresh.h"
-#include "app/sync/UnlockToastQueue.h"
+#include "app/sync/backfill/BackfillHolders.h"
+#include "app/sync/follow/RunningGameRefresh.h"
+#include "app/sync/follow/UnlockToastQueue.h"
 #include "app/ui/shell/AnimationController.h"
 #include "app/ui/shell/UnlockToastCard.h"
 #include "engine/state/Container.h"

@@ -1,6 +1,6 @@
 #include "app/content/ContentProviders.h"
-#include "app/sync/GameDataHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/shell/ContentUpdateCheck.h"
 #include "tests/app/ui/shell/FakeContentSource.h"
 #include "tests/support/Await.h"

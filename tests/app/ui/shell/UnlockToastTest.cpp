@@ -1,4 +1,4 @@
-#include "app/sync/GameDataHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
 #include "app/ui/shell/AnimationController.h"
 #include "app/ui/shell/PlayingNowBadge.h"
 #include "app/ui/shell/UnlockToastCard.h"
