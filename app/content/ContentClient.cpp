@@ -5,7 +5,7 @@
 #include "app/core/JsonRead.h"
 #include "app/core/OrderedJson.h"
 #include "app/core/TracedError.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/async/TimeLimit.h"
 #include "engine/http/HttpClient.h"

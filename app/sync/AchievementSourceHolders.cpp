@@ -18,6 +18,11 @@ const ValueProvider<WebApiAchievementSource> webApiSourceProvider([](Ref ref) {
                                    ref.watch(steamIdProvider));
 });
 
+const ValueProvider<LocalAchievementSource> localAchievementSourceProvider([](Ref ref) {
+    const std::shared_ptr<SteamInstallationReader> reader = ref.watch(steamInstallationProvider);
+    return LocalAchievementSource{reader.get(), ref.watch(localSteamUserProvider)};
+});
+
 const ValueProvider<AchievementSources> achievementSourcesProvider([](Ref ref) {
     return AchievementSources{ref.watch(communitySourceProvider), ref.watch(webApiSourceProvider),
                               ref.watch(localSteamUserProvider), ref.watch(localAchievementSourceProvider)};

@@ -2,6 +2,7 @@
 
 #include "app/sync/AchievementSources.h"
 #include "app/sync/CommunityAchievementSource.h"
+#include "app/sync/LocalAchievementSource.h"
 #include "app/sync/WebApiAchievementSource.h"
 #include "engine/state/ValueProvider.h"
 
@@ -11,6 +12,7 @@ namespace kestrovin {
 // account on disk change.
 extern const ValueProvider<CommunityAchievementSource> communitySourceProvider;
 extern const ValueProvider<WebApiAchievementSource> webApiSourceProvider;
+extern const ValueProvider<LocalAchievementSource> localAchievementSourceProvider;
 extern const ValueProvider<AchievementSources> achievementSourcesProvider;
 
 } // namespace kestrovin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/steam/local/LocalAchievementSource.h"
+#include "app/sync/LocalAchievementSource.h"
 #include "app/steam/local/LocalSteamUser.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/sync/CommunityAchievementSource.h"

@@ -6,6 +6,7 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/online/SteamClients.h"
 #include "app/steam/online/SteamCommunityReaderProvider.h"
+#include "app/sync/AchievementSourceHolders.h"
 #include "app/sync/BackfillService.h"
 #include "app/sync/SourceAnswer.h"
 #include "app/sync/LibraryHolders.h"

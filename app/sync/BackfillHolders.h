@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/steam/local/LocalAchievementSource.h"
+#include "app/sync/LocalAchievementSource.h"
 #include "app/core/model/Achievement.h"
 #include "engine/state/AsyncProvider.h"
 

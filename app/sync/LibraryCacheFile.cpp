@@ -5,7 +5,7 @@
 #include "app/core/JsonFormatError.h"
 #include "app/core/JsonRead.h"
 #include "app/core/TracedError.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "app/sync/CacheEnvelope.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/StackTrace.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "app/sync/GuardedCacheWrite.h"
 #include "app/sync/SnapshotFile.h"
 #include "app/sync/SnapshotScan.h"

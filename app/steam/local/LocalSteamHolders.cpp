@@ -19,9 +19,4 @@ const ValueProvider<LocalSteamUser> localSteamUserProvider([](Ref ref) {
     return LocalSteamUser{reader.get(), toAccountId(ref.watch(steamIdProvider))};
 });
 
-const ValueProvider<LocalAchievementSource> localAchievementSourceProvider([](Ref ref) {
-    const std::shared_ptr<SteamInstallationReader> reader = ref.watch(steamInstallationProvider);
-    return LocalAchievementSource{reader.get(), ref.watch(localSteamUserProvider)};
-});
-
 } // namespace kestrovin

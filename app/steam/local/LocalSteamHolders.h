@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/steam/local/LocalAchievementSource.h"
 #include "app/steam/local/LocalSteamSnapshot.h"
 #include "app/steam/local/LocalSteamUser.h"
 #include "engine/state/AsyncProvider.h"
@@ -12,6 +11,5 @@ namespace kestrovin {
 extern const AsyncProvider<LocalSteamSnapshot> localSteamSnapshotProvider;
 // The account of steamIdProvider as seen on disk.
 extern const ValueProvider<LocalSteamUser> localSteamUserProvider;
-extern const ValueProvider<LocalAchievementSource> localAchievementSourceProvider;
 
 } // namespace kestrovin

@@ -1,7 +1,7 @@
 #include "app/steam/local/RunningGameDetection.h"
 
 #include "app/core/AppLog.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/platform/ProcessList.h"
 

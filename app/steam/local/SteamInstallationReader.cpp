@@ -2,7 +2,7 @@
 
 #include "app/core/AppLog.h"
 #include "app/steam/local/AchievementSchema.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "app/steam/local/FileSystemError.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/LocalSnapshotBuilder.h"

@@ -26,7 +26,8 @@ public:
     void setData(AppThemeData data);
 
     // Makes `root` a themed root: widgets below it (dialogs whose parent is below it
-    // included) find this theme.
+    // included) find this theme. Stock widgets take the theme's QPalette from the root;
+    // a dialog or popup window gets it only with Qt::WA_WindowPropagation set.
     void attachTo(QWidget* root);
     // The theme of the nearest themed root above or at the widget, or none.
     static AppTheme* of(const QWidget* widget);

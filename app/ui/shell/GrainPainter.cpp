@@ -1,47 +1,10 @@
 #include "app/ui/shell/GrainPainter.h"
 
-#include <QCache>
-#include <QMutex>
+#include "engine/canvas/AlphaScaledTexture.h"
+
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
-
 namespace kestrovin {
-
-namespace {
-
-QImage scaleAlpha(const QImage& texture, qreal factor)
-{
-    QImage scaled = texture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < scaled.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
-        for (int x = 0; x < scaled.width(); ++x) {
-            const QRgb pixel = line[x];
-            const int alpha = std::clamp(int(std::lround(qAlpha(pixel) * factor)), 0, 255);
-            line[x] = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
-        }
-    }
-    return scaled;
-}
-
-} // namespace
-
-QImage alphaScaledTexture(const QImage& texture, qreal factor)
-{
-    if (texture.isNull() || factor == 1.0)
-        return texture;
-    // Keyed by the image's identity: a texture replaced by a newer decode gets its own entry.
-    static QMutex mutex;
-    static QCache<QPair<qint64, qint64>, QImage> cache(8);
-    const QPair<qint64, qint64> key(texture.cacheKey(), qint64(std::llround(factor * 1000)));
-    QMutexLocker lock(&mutex);
-    if (const QImage* hit = cache.object(key))
-        return *hit;
-    const QImage scaled = scaleAlpha(texture, factor);
-    cache.insert(key, new QImage(scaled));
-    return scaled;
-}
 
 void paintGrainFill(QPainter& painter, const QRectF& rect, const QColor& color, const QImage& texture,
                     qreal textureOpacity)

@@ -15,10 +15,6 @@ namespace kestrovin {
 void paintGrainFill(QPainter& painter, const QRectF& rect, const QColor& color, const QImage& texture,
                     qreal textureOpacity);
 
-// The texture with its alpha multiplied by `factor`, clamped; one copy is kept per
-// image and factor, so every panel of a theme shares it.
-QImage alphaScaledTexture(const QImage& texture, qreal factor);
-
 // What a textured surface paints: the colour, the texture (null until decoded) and
 // the texture's opacity.
 class GrainPainter {

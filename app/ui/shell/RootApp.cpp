@@ -2,8 +2,10 @@
 
 #include "app/core/SettingsNotifier.h"
 #include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/StockButtonCursor.h"
 #include "app/ui/shell/TexturedPanel.h"
 #include "app/ui/shell/ToastLayer.h"
+#include "engine/canvas/AssetFonts.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/state/HolderWatcher.h"
 
@@ -18,6 +20,12 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     : QWidget(parent)
     , m_appearance(std::move(appearance))
 {
+    // The asset fonts are registered before the first text of the root is laid out.
+    static const bool fontsLoaded = [] {
+        loadAssetFonts();
+        return true;
+    }();
+    Q_UNUSED(fontsLoaded);
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QString::fromLatin1(title));
     // Stock widgets (scroll bars, text fields, menus) draw with Fusion from the theme's
@@ -30,6 +38,7 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     m_theme = new AppTheme(buildDarkTheme(), this);
     m_theme->attachTo(this);
     setPalette(m_theme->data().widgetPalette);
+    new StockButtonCursor(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

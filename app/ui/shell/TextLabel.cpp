@@ -45,6 +45,9 @@ void TextLabel::setWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
     QSizePolicy policy = sizePolicy();
+    // A wrapped text is as tall as its lines at the width it gets, so a row beside a
+    // taller neighbour must not cap it at one line.
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
     updateGeometry();

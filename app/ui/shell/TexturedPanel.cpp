@@ -1,9 +1,8 @@
 #include "app/ui/shell/TexturedPanel.h"
 
 #include "app/ui/shell/AppTheme.h"
+#include "engine/images/AssetFiles.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -48,8 +47,8 @@ TexturedPanel::TextureLoader TexturedPanel::installTextureLoader(TextureLoader l
 
 QFuture<QImage> TexturedPanel::loadTextureAsset(const QString& assetPath)
 {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(assetPath);
-    return QtConcurrent::run([file] { return QImage(file); });
+    const QString file = assetFilePath(assetPath);
+    return QtConcurrent::run([file] { return file.isEmpty() ? QImage() : QImage(file); });
 }
 
 void TexturedPanel::setColorSlot(PaletteSlot colorSlot)

@@ -5,10 +5,11 @@
 
 namespace kestrovin {
 
-// The families the asset fonts register under: one for all text, a monospaced one for
-// captions, counts and labels.
-inline constexpr auto sansFamily = "Noto Sans";
-inline constexpr auto monoFamily = "Noto Sans Mono";
+// The two families of the asset fonts (loadAssetFonts makes these names stand for the
+// families the files declare): one for all text, a monospaced one for captions, counts
+// and labels.
+inline constexpr auto sansFamily = "NotoSans";
+inline constexpr auto monoFamily = "NotoSansMono";
 
 // The text styles of the pages. Colours are set where a style is used.
 enum class TypeRole {

@@ -1,7 +1,7 @@
 #include "app/core/AppLog.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
-#include "engine/platform/FakeFolderWatchOpener.h"
+#include "tests/support/FakeFolderWatchOpener.h"
 #include "tests/app/follow/UnlockPathRig.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeStandardDirs.h"

@@ -1,5 +1,5 @@
 #include "app/core/AppLog.h"
-#include "app/core/SetUpHttpsTrust.h"
+#include "app/startup/SetUpHttpsTrust.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpFailure.h"
 #include "engine/http/HttpsTrust.h"

@@ -1,6 +1,6 @@
 #include "app/core/AppConfig.h"
 #include "app/core/AppLog.h"
-#include "app/core/AppMain.h"
+#include "app/startup/AppMain.h"
 #include "app/core/AppVersion.h"
 #include "app/core/CrashReportClient.h"
 #include "app/core/CrashReporting.h"
@@ -9,9 +9,10 @@
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
-#include "app/core/StartUpSteps.h"
+#include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
-#include "app/core/UiBinding.h"
+#include "app/startup/UiBinding.h"
+#include "app/ui/shell/RootApp.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 #include "engine/channels/MethodChannel.h"
@@ -308,9 +309,9 @@ TEST(RootApp, IsHandedToTheAttachedViewInsideTheRootScope)
     EXPECT_EQ(ChannelRegistry::instance(), view.channels());
 
     runRootApp();
-    auto* root = qobject_cast<QLabel*>(view.rootWidget());
+    auto* root = qobject_cast<kestrovin::RootApp*>(view.rootWidget());
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->text(), "Kestrovin");
+    EXPECT_EQ(root->windowTitle(), "Kestrovin");
     EXPECT_EQ(&rootContainer(), &rootContainer());
 
     UiBinding::detachForTests();

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +169,26 @@ TEST(LayoutParagraph, PaintsInItsColourInsideItsBox)
         }
     }
     EXPECT_GT(red, 50);
+}
+
+TEST(LayoutParagraph, LaysOutAndPaintsTheSameOnAWorkerThread)
+{
+    const auto render = [] {
+        ParagraphStyle s = style(2, 1.5);
+        s.pixelSize = 20;
+        s.color = QColor(255, 0, 0);
+        const Paragraph paragraph = layoutParagraph(longText, 180, s);
+        QImage canvas(200, 80, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        paragraph.paint(painter, QPointF(10, 10));
+        painter.end();
+        return std::make_pair(paragraph.lines().back().text, canvas);
+    };
+    const auto here = render();
+    QFuture<std::pair<QString, QImage>> there = QtConcurrent::run(render);
+    const auto inWorker = there.result();
+    EXPECT_EQ(inWorker.first, here.first);
+    EXPECT_TRUE(inWorker.first.endsWith(ellipsisChar));
+    EXPECT_EQ(inWorker.second, here.second);
 }

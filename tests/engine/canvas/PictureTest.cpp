@@ -52,6 +52,28 @@ TEST(ImageCover, DrawsOnlyTheCentreOfAWidePicture)
     EXPECT_EQ(canvas.pixelColor(57, 30), QColor(Qt::white));
 }
 
+TEST(ImageCover, BlursInTargetPixelsWithoutDarkeningTheBorder)
+{
+    QImage halves(200, 100, QImage::Format_RGB32);
+    QPainter(&halves).fillRect(0, 0, 100, 100, Qt::red);
+    QPainter(&halves).fillRect(100, 0, 100, 100, Qt::blue);
+    QImage canvas(100, 50, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        drawImageCover(painter, halves, QRectF(0, 0, 100, 50), 3.0);
+    }
+    // Far from the seam each half keeps its colour up to the canvas edge.
+    for (const QPoint p : {QPoint(0, 0), QPoint(0, 49), QPoint(20, 25)})
+        EXPECT_EQ(canvas.pixelColor(p), QColor(Qt::red)) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(99, 0), QPoint(99, 49), QPoint(80, 25)})
+        EXPECT_EQ(canvas.pixelColor(p), QColor(Qt::blue)) << p.x() << "," << p.y();
+    // At the seam the two mix.
+    const QColor seam = canvas.pixelColor(50, 25);
+    EXPECT_GT(seam.red(), 60);
+    EXPECT_GT(seam.blue(), 60);
+}
+
 TEST(AlphaScaledTexture, ScalesEachTexelsOwnAlphaAndKeepsOneCopy)
 {
     QImage texture(2, 1, QImage::Format_ARGB32);

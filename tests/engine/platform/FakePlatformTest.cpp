@@ -1,5 +1,5 @@
-#include "engine/platform/FakeFolderWatchOpener.h"
-#include "engine/platform/FakeProcessList.h"
+#include "tests/support/FakeFolderWatchOpener.h"
+#include "tests/support/FakeProcessList.h"
 
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>

@@ -3,6 +3,7 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/sync/AchievementSourceHolders.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"

@@ -4,7 +4,7 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
-#include "engine/platform/FakeProcessList.h"
+#include "tests/support/FakeProcessList.h"
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"

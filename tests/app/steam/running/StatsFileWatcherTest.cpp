@@ -3,7 +3,7 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
-#include "engine/platform/FakeFolderWatchOpener.h"
+#include "tests/support/FakeFolderWatchOpener.h"
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"

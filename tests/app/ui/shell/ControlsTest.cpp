@@ -1,11 +1,13 @@
 #include "PixelProbe.h"
 
 #include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/Callout.h"
 #include "app/ui/shell/ChoiceGroup.h"
 #include "app/ui/shell/DisabledWrapper.h"
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/LabeledSettingRow.h"
 #include "app/ui/shell/SettingsRow.h"
+#include "app/ui/shell/SettingsSection.h"
 #include "app/ui/shell/TextLabel.h"
 #include "app/ui/shell/ToggleSwitch.h"
 
@@ -142,6 +144,34 @@ TEST(ControlsTest, ALabeledRowTogglesOnATapAnywhereAndItsSwitchTakesNoInput)
     EXPECT_EQ(pixelOf(*toggle, toggle->width() - 10, toggle->height() / 2), darkPalette.onAccent);
     toggle->setValue(false);
     EXPECT_EQ(pixelOf(*toggle, toggle->width() - 4, toggle->height() / 2), darkPalette.border);
+}
+
+TEST(ControlsTest, ACalloutGivesItsWrappedTextEveryLineItNeedsBesideTheIcon)
+{
+    Window window;
+    auto* text = new TextLabel(QStringLiteral("Partial means the library grid and the Showcase reach only the games "
+                                              "installed on this PC, with approximate counts."),
+                               TypeRole::body, &AppPalette::textPrimary);
+    text->setWordWrap(true);
+    auto* callout = new Callout(IconRole::alert, text);
+    window.place(callout);
+    callout->resize(260, callout->heightForWidth(260));
+    QCoreApplication::processEvents();
+    EXPECT_GT(text->heightForWidth(text->width()), int(typeLineHeight(TypeRole::body)) + 1);
+    EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+    // The thin warning border on the warning background.
+    EXPECT_EQ(pixelOf(*callout, 0, callout->height() / 2), darkPalette.warning);
+}
+
+TEST(ControlsTest, ASettingsSectionHeadsItsRowsWithItsTitleUpperCased)
+{
+    Window window;
+    auto* section = new SettingsSection(QStringLiteral("Steam account"));
+    section->addRow(new SettingsRow(new TextLabel(QStringLiteral("Detected"), TypeRole::body, &AppPalette::textPrimary)));
+    window.place(section);
+    EXPECT_EQ(section->titleLabel()->shownText(), QStringLiteral("STEAM ACCOUNT"));
+    EXPECT_EQ(section->titleLabel()->text(), QStringLiteral("Steam account"));
+    EXPECT_EQ(section->rowsLayout()->count(), 1);
 }
 
 enum class Fruit { apple, pear, plum, fig };

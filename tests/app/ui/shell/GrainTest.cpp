@@ -195,7 +195,10 @@ TEST(GrainTest, ALightThemePanelLoadsTheLightGrainAndPaintsItAsStored)
 {
     HeldLoads loads;
     ThemedRoot themed(buildLightTheme());
-    auto* panel = new TexturedPanel(&AppPalette::surfaceMuted, &themed.root);
+    // Made outside the root and moved under it later, as a page is.
+    auto* panel = new TexturedPanel(&AppPalette::surfaceMuted);
+    EXPECT_EQ(panel->grainPainter().color(), darkPalette.surfaceMuted);
+    panel->setParent(&themed.root);
     panel->resize(40, 20);
     themed.root.show();
     ASSERT_EQ(loads.loads().size(), 1u);

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QFuture>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,25 @@ TEST_F(RootAppTest, SystemModeFollowsTheSystemAppearanceWhileTheAppRuns)
     fake->setDark(true);
     settle();
     EXPECT_FALSE(app.theme()->isDark());
+}
+
+TEST_F(RootAppTest, StockButtonsBelowTheRootShowThePointingHandUnlessTheyNameACursor)
+{
+    RootApp& app = makeRoot(true);
+    auto* content = new QWidget;
+    auto* push = new QPushButton(QStringLiteral("Close"), content);
+    auto* tool = new QToolButton(content);
+    auto* own = new QPushButton(QStringLiteral("Drag"), content);
+    own->setCursor(Qt::SizeAllCursor);
+    app.setContent(content);
+    settle();
+    QPushButton outside(QStringLiteral("Elsewhere"));
+    outside.show();
+    settle();
+    EXPECT_EQ(push->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(tool->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(own->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(outside.cursor().shape(), Qt::ArrowCursor);
 }
 
 QPalette windowPalette(const QColor& window, const QColor& text)

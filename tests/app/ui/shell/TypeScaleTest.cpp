@@ -1,4 +1,5 @@
 #include "app/ui/shell/TypeScale.h"
+#include "engine/canvas/AssetFonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -48,13 +49,17 @@ TEST(TypeScaleTest, EachRoleHasItsSizeSpacingAndLineHeightInPixels)
     }
 }
 
-TEST(TypeScaleTest, EachRoleResolvesToItsFamilyAtWeight300)
+TEST(TypeScaleTest, WithTheAssetFontsLoadedEachRoleResolvesToItsFamilyAtWeight300)
 {
+    const QStringList loaded = loadAssetFonts();
+    ASSERT_TRUE(loaded.contains(QStringLiteral("Noto Sans")));
+    ASSERT_TRUE(loaded.contains(QStringLiteral("Noto Sans Mono")));
     for (const RoleRow& row : roleTable) {
         SCOPED_TRACE(int(row.role));
         const QFontInfo info(typeFont(row.role));
-        EXPECT_EQ(info.family(), QString::fromLatin1(row.family));
+        EXPECT_EQ(info.family(), row.family == sansFamily ? QStringLiteral("Noto Sans") : QStringLiteral("Noto Sans Mono"));
         EXPECT_EQ(info.weight(), 300);
+        EXPECT_EQ(info.styleName(), QStringLiteral("Light"));
     }
 }
 

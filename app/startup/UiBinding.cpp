@@ -1,4 +1,4 @@
-#include "app/core/UiBinding.h"
+#include "app/startup/UiBinding.h"
 
 #include "engine/channels/ChannelRegistry.h"
 #include "engine/view/EngineView.h"

@@ -1,6 +1,6 @@
-#include "app/core/CloseFlusher.h"
-#include "app/core/WindowPlacement.h"
-#include "tests/app/window/WindowPlacementHarness.h"
+#include "app/startup/window/CloseFlusher.h"
+#include "app/startup/window/WindowPlacement.h"
+#include "tests/app/startup/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/DisplayArea.h"
+#include "app/startup/window/DisplayArea.h"
 #include "engine/async/Clock.h"
 
 #include <QCoro/QCoroTask>

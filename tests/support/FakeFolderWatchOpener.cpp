@@ -1,4 +1,4 @@
-#include "engine/platform/FakeFolderWatchOpener.h"
+#include "tests/support/FakeFolderWatchOpener.h"
 
 #include <stdexcept>
 

@@ -11,13 +11,13 @@ class SourceAnswer;
 class SteamInstallationReader;
 
 // The achievement source read from Steam's files on disk: the installation and the
-// current account. Its fetch belongs to the source resolver.
+// current account.
 struct LocalAchievementSource {
     QPointer<SteamInstallationReader> installation;
     LocalSteamUser user;
 
     // The local catalog with the account's unlock times; unavailable when no catalog is
-    // on disk. Defined with the other achievement sources.
+    // on disk.
     QCoro::Task<SourceAnswer> fetch(int appId) const;
 
     bool operator==(const LocalAchievementSource&) const = default;

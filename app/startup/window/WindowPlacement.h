@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/DisplayArea.h"
-#include "app/core/RestoreResult.h"
-#include "app/core/RestoreVerifier.h"
+#include "app/startup/window/DisplayArea.h"
+#include "app/startup/window/RestoreResult.h"
+#include "app/startup/window/RestoreVerifier.h"
 #include "app/core/WindowBounds.h"
-#include "app/core/WindowRestorer.h"
+#include "app/startup/window/WindowRestorer.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

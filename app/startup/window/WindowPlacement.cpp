@@ -1,13 +1,13 @@
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/WindowPlacement.h"
 
 #include "app/core/AppLog.h"
-#include "app/core/CloseFlusher.h"
-#include "app/core/PlacementCapturer.h"
+#include "app/startup/window/CloseFlusher.h"
+#include "app/startup/window/PlacementCapturer.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/StackTrace.h"
-#include "app/core/TimeLimitExceeded.h"
+#include "app/startup/window/TimeLimitExceeded.h"
 #include "app/core/TracedError.h"
-#include "app/core/WindowPlacementListener.h"
+#include "app/startup/window/WindowPlacementListener.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
 

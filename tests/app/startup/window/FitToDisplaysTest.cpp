@@ -1,4 +1,4 @@
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

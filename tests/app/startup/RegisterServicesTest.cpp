@@ -3,7 +3,7 @@
 #include "app/core/AppVersion.h"
 #include "app/core/InstallationIdStore.h"
 #include "app/core/ProcessEnvironment.h"
-#include "app/core/RegisterServices.h"
+#include "app/startup/RegisterServices.h"
 #include "app/core/ServiceLocator.h"
 #include "app/content/ContentClient.h"
 #include "app/content/ContentTokenSource.h"

@@ -1,4 +1,4 @@
-#include "app/steam/local/LocalAchievementSource.h"
+#include "app/sync/LocalAchievementSource.h"
 
 #include "app/core/AppLog.h"
 #include "app/steam/local/SteamInstallationReader.h"

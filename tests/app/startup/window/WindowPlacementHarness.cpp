@@ -1,6 +1,6 @@
-#include "tests/app/window/WindowPlacementHarness.h"
+#include "tests/app/startup/window/WindowPlacementHarness.h"
 
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/WindowPlacement.h"
 
 namespace kestrovin::test {
 

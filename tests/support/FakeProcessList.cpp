@@ -1,4 +1,4 @@
-#include "engine/platform/FakeProcessList.h"
+#include "tests/support/FakeProcessList.h"
 
 #include <stdexcept>
 

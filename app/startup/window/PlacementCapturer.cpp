@@ -1,6 +1,6 @@
-#include "app/core/PlacementCapturer.h"
+#include "app/startup/window/PlacementCapturer.h"
 
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/WindowPlacement.h"
 
 namespace kestrovin {
 

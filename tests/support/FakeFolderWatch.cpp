@@ -1,4 +1,4 @@
-#include "engine/platform/FakeFolderWatch.h"
+#include "tests/support/FakeFolderWatch.h"
 
 namespace kestrovin {
 

@@ -1,4 +1,4 @@
-#include "tests/app/window/FakeWindowControl.h"
+#include "tests/app/startup/window/FakeWindowControl.h"
 
 #include "engine/channels/ChannelNames.h"
 

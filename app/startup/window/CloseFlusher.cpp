@@ -1,7 +1,7 @@
-#include "app/core/CloseFlusher.h"
+#include "app/startup/window/CloseFlusher.h"
 
-#include "app/core/TimeLimitExceeded.h"
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/TimeLimitExceeded.h"
+#include "app/startup/window/WindowPlacement.h"
 
 namespace kestrovin {
 

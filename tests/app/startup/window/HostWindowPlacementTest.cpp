@@ -1,6 +1,6 @@
-#include "app/core/WindowPlacement.h"
+#include "app/startup/window/WindowPlacement.h"
 #include "host/GeneratedPluginRegistrant.h"
-#include "tests/app/window/WindowPlacementHarness.h"
+#include "tests/app/startup/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "app/core/AppMain.h"
-#include "app/core/UiBinding.h"
+#include "app/startup/AppMain.h"
+#include "app/startup/UiBinding.h"
 #include "engine/view/AppEntry.h"
 #include "engine/view/EngineView.h"
 

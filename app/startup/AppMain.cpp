@@ -1,15 +1,17 @@
-#include "app/core/AppMain.h"
+#include "app/startup/AppMain.h"
 
 #include "app/core/AppLog.h"
 #include "app/core/CrashReportClient.h"
 #include "app/core/CrashReporting.h"
 #include "app/core/InstallationIdStore.h"
-#include "app/core/RegisterServices.h"
+#include "app/startup/RegisterServices.h"
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
-#include "app/core/StartUpSteps.h"
+#include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
+#include "app/ui/shell/RootApp.h"
+#include "engine/platform/SystemAppearance.h"
 #include "engine/view/EngineView.h"
 
 #include <QLabel>
@@ -112,8 +114,7 @@ void runRootApp()
         return;
     }
     // The scope exists before the root view is built, so the view can read holders.
-    rootContainer();
-    view->setRootWidget(createPlaceholderView());
+    view->setRootWidget(new RootApp(rootContainer(), SystemAppearance::create()));
     logDebug(QStringLiteral("[startup] root app handed to the engine"));
 }
 

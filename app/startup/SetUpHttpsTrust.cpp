@@ -1,8 +1,8 @@
-#include "app/core/SetUpHttpsTrust.h"
+#include "app/startup/SetUpHttpsTrust.h"
 
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
-#include "app/steam/local/BackgroundWorker.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpsTrust.h"
 
 #include <QCoreApplication>

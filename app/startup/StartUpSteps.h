@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/AppConfig.h"
-#include "app/core/AppMain.h"
-#include "app/core/SetUpHttpsTrust.h"
-#include "app/core/UiBinding.h"
-#include "app/core/WindowPlacement.h"
+#include "app/startup/AppMain.h"
+#include "app/startup/SetUpHttpsTrust.h"
+#include "app/startup/UiBinding.h"
+#include "app/startup/window/WindowPlacement.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/FakeFolderWatch.h"
+#include "tests/support/FakeFolderWatch.h"
 
 #include <QList>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/channels/ChannelRegistry.h"
-#include "tests/app/window/FakeWindowControl.h"
+#include "tests/app/startup/window/FakeWindowControl.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
-#include "app/core/WindowPlacementListener.h"
+#include "app/startup/window/WindowPlacementListener.h"
 
-#include "app/core/CloseFlusher.h"
-#include "app/core/PlacementCapturer.h"
+#include "app/startup/window/CloseFlusher.h"
+#include "app/startup/window/PlacementCapturer.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 

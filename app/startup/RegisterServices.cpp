@@ -1,4 +1,4 @@
-#include "app/core/RegisterServices.h"
+#include "app/startup/RegisterServices.h"
 
 #include "app/core/AppConfig.h"
 #include "app/core/AppVersion.h"
