@@ -32,8 +32,9 @@ ImageCacheLoader::ImageCacheLoader(std::shared_ptr<ImageCache> cache)
 
 QCoro::Task<std::shared_ptr<ImageCache>> ImageCacheLoader::cacheOf(std::shared_ptr<State> state)
 {
-    if (state->cache)
-        co_return state->cache;
+    // A copy: GCC 12 moves from the operand of co_return even when it is no local.
+    if (std::shared_ptr<ImageCache> cache = state->cache)
+        co_return cache;
     if (!state->making) {
         auto promise = std::make_shared<QPromise<std::shared_ptr<ImageCache>>>();
         promise->start();

@@ -64,6 +64,8 @@ QString RetryingNetworkImage::loadKey() const
 
 void RetryingNetworkImage::startLoad()
 {
+    // A retry keeps showing the fallback (see paint) while it loads.
+    m_phase = Phase::loading;
     Alive* alive = m_alive.get();
     runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive](QImage image) {
         if (image.isNull())
