@@ -2,6 +2,8 @@
 
 #include "app/core/model/EnumText.h"
 
+#include <QHashFunctions>
+
 namespace kestrovin {
 
 // The groups of the playing-now list, in display order.
@@ -17,5 +19,10 @@ struct EnumInfo<TriageBucket> {
     static constexpr std::string_view typeName = "TriageBucket";
     static constexpr std::array<std::string_view, 4> names{"missable", "ngPlus", "other", "guaranteed"};
 };
+
+inline size_t qHash(TriageBucket bucket, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(bucket), seed);
+}
 
 } // namespace kestrovin

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kestrovin {
+
+enum class KitButtonSize {
+    regular,
+    small,
+};
+
+} // namespace kestrovin
