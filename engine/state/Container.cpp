@@ -134,7 +134,10 @@ void Container::rebuild(ElementBase& element)
         throw HolderStateError("a holder depends on itself");
     if (m_disposing)
         throw HolderStateError("a holder was asked for while its container is being disposed");
+    // Ending the old build may close listeners and discard other members, never this one.
+    m_rebuilding = &element;
     endBuild(element);
+    m_rebuilding = nullptr;
     auto build = std::make_shared<BuildState>();
     build->container = this;
     build->element = &element;
@@ -164,8 +167,10 @@ void Container::endBuild(ElementBase& element)
     old->element = nullptr;
     if (m_disposing)
         old->container = nullptr;
-    for (const ElementBase::Dependency& dependency : element.dependencies)
+    for (const ElementBase::Dependency& dependency : element.dependencies) {
         (dependency.onFuture ? dependency.on->futureWatchers : dependency.on->watchers).erase(&element);
+        discardCandidate(*dependency.on);
+    }
     element.dependencies.clear();
     for (const auto& listen : std::exchange(old->listens, {}))
         listen->close();
@@ -214,6 +219,7 @@ void Container::flush()
     }
     m_flushing = false;
     m_flushPending = false;
+    discardUnobserved();
 }
 
 void Container::afterBuild()
@@ -227,6 +233,48 @@ void Container::afterBuild()
     }
     if (m_flushPending && !m_flushing)
         flush();
+    discardUnobserved();
+}
+
+void Container::listenerClosed(ElementBase& element)
+{
+    discardCandidate(element);
+    discardUnobserved();
+}
+
+void Container::discardCandidate(ElementBase& element)
+{
+    if (element.discardWhenUnobserved && !m_disposing)
+        m_discardCandidates.push_back(element.key());
+}
+
+void Container::discardUnobserved()
+{
+    // Never while a holder builds or the dirty queue drains: the element may be on
+    // their stacks. The candidates wait for the end of the outermost one.
+    if (m_discarding || m_flushing || !m_buildStack.empty() || m_disposing)
+        return;
+    m_discarding = true;
+    while (!m_discardCandidates.empty()) {
+        const ElementKey key = m_discardCandidates.back();
+        m_discardCandidates.pop_back();
+        const auto it = m_elements.find(key);
+        if (it == m_elements.end() || it->second->isObserved() || it->second.get() == m_rebuilding)
+            continue;
+        ElementBase* element = it->second.get();
+        // Its build ends (disposers run, its own listens close and may add candidates)
+        // and whoever awaits its future hears that it is gone.
+        endBuild(*element);
+        element->abandon();
+        std::erase(m_creationOrder, element);
+        std::erase(m_dirtyQueue, element);
+        if (key.member) {
+            auto& members = m_families[key.declaration];
+            std::erase(members, element);
+        }
+        m_elements.erase(it);
+    }
+    m_discarding = false;
 }
 
 // ---- Ref ----

@@ -101,10 +101,13 @@ public:
     template<Holder P>
     typename P::Element& elementOf(const P& holder)
     {
-        return static_cast<typename P::Element&>(
+        auto& element = static_cast<typename P::Element&>(
             obtain(holder.key(), [&](Container& container, const ElementKey& key) {
                 return holder.createElement(container, key);
             }));
+        if constexpr (requires { P::discardsWhenUnobserved; })
+            element.discardWhenUnobserved = true;
+        return element;
     }
 
     template<Holder P>
@@ -135,6 +138,11 @@ public:
     // Runs `call` now, or right after the outermost synchronous build.
     void deliver(std::function<void()> call);
     void assertMayChange(const ElementBase& element) const;
+    // A listener of the element closed: a discarded-family member nobody observes any
+    // more goes (right after the outermost build when one runs).
+    void listenerClosed(ElementBase& element);
+    // How many elements the container holds now.
+    std::size_t elementCount() const { return m_elements.size(); }
 
 private:
     void rebuild(ElementBase& element);
@@ -143,6 +151,8 @@ private:
     void requestFlush();
     void flush();
     void afterBuild();
+    void discardCandidate(ElementBase& element);
+    void discardUnobserved();
 
     Overrides m_overrides;
     std::map<ElementKey, std::unique_ptr<ElementBase>> m_elements;
@@ -154,6 +164,9 @@ private:
     bool m_flushing = false;
     bool m_flushPending = false;
     bool m_disposing = false;
+    bool m_discarding = false;
+    ElementBase* m_rebuilding = nullptr;
+    std::vector<ElementKey> m_discardCandidates;
 };
 
 // ---- Ref's templates, which need the complete Container. ----

@@ -41,6 +41,8 @@ public:
     };
 
     bool built = false;
+    // A member of a DiscardedFamily: forgotten once unobserved.
+    bool discardWhenUnobserved = false;
     bool dirty = false;
     int depth = 0; // 1 + the deepest holder the current build watches
     std::shared_ptr<BuildState> build;

@@ -73,6 +73,7 @@ private:
             auto& list = element->m_listeners;
             list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }),
                        list.end());
+            element->container().listenerClosed(*element);
         }
         StatefulElement* element; // outlives this record: it owns it
         std::function<void(const V&)> callback;

@@ -28,6 +28,9 @@ public:
             ++m_lookups;
             return m_known ? QVariant(m_supportPath) : QVariant();
         });
+        table.onSync(QStringLiteral("downloads"), [this](const MethodCall&) {
+            return m_downloadsPath.isEmpty() ? QVariant() : QVariant(m_downloadsPath);
+        });
         m_registry->registrarFor(QStringLiteral("StandardDirs"))->setMethodHandler(channel, table.handler(channel));
         ChannelRegistry::setInstance(m_registry.get());
     }
@@ -39,6 +42,9 @@ public:
     QString supportPath() const { return m_supportPath; }
     QString file(const QString& name) const { return QDir(m_supportPath).filePath(name); }
     void setUnknown() { m_known = false; }
+    // The Downloads folder the channel names; by default (or when empty) it answers null.
+    void setDownloads(const QString& path) { m_downloadsPath = path; }
+    QString downloadsPath() const { return m_downloadsPath; }
     void setKnown(const QString& supportPath)
     {
         m_known = true;
@@ -60,6 +66,7 @@ private:
     QTemporaryDir m_root;
     std::unique_ptr<ChannelRegistry> m_registry;
     QString m_supportPath;
+    QString m_downloadsPath;
     bool m_known = true;
     int m_lookups = 0;
 };

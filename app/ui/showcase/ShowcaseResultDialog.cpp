@@ -1,0 +1,130 @@
+#include "app/ui/showcase/ShowcaseResultDialog.h"
+
+#include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/ButtonAction.h"
+#include "app/ui/shell/KitButton.h"
+#include "app/ui/shell/TextLabel.h"
+#include "app/ui/showcase/SavePng.h"
+#include "app/ui/showcase/ShowcaseText.h"
+#include "engine/async/Clock.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPromise>
+#include <QVBoxLayout>
+
+namespace kestrovin {
+
+namespace {
+
+// The collage scaled to fit (contain) its box, never beyond 70 % of the window's height.
+class CollagePicture : public QWidget {
+public:
+    CollagePicture(QImage image, int maxHeight, QWidget* parent)
+        : QWidget(parent)
+        , m_image(std::move(image))
+        , m_maxHeight(maxHeight)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        const QSize size = m_image.size().scaled(QSize(width() > 0 ? width() : 960, m_maxHeight), Qt::KeepAspectRatio);
+        return size.isEmpty() ? QSize(480, 270) : size;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        if (m_image.isNull())
+            return 0;
+        return std::min(m_maxHeight, w * m_image.height() / std::max(1, m_image.width()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+    int m_maxHeight;
+};
+
+} // namespace
+
+ShowcaseResultDialog::ShowcaseResultDialog(QByteArray pngBytes, ShowcaseSize size, QWidget* parent)
+    : QDialog(parent)
+    , m_pngBytes(std::move(pngBytes))
+    , m_size(size)
+{
+    setModal(true);
+    setWindowTitle(showcaseText::pageHeading);
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const QSize windowSize = window ? window->size() : QSize(1280, 800);
+    setMaximumWidth(std::max(320, int(windowSize.width() * 0.7)));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(16);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new TextLabel(showcaseText::pageHeading, TypeRole::dialogTitle, &AppPalette::textPrimary), 1);
+    m_save = new KitButton(QString(), KitButtonLook::ghost, KitButtonSize::small, this);
+    m_save->setIconRole(IconRole::save);
+    m_save->setToolTip(showcaseText::saveAsPng);
+    connect(m_save, &KitButton::clicked, this,
+            [this] { runButtonAction(QStringLiteral("showcase"), saveCollage(QPointer(this))); });
+    titleRow->addWidget(m_save);
+    layout->addLayout(titleRow);
+
+    m_picture = new CollagePicture(QImage::fromData(m_pngBytes, "PNG"), int(windowSize.height() * 0.7), this);
+    layout->addWidget(m_picture, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_close = new KitButton(showcaseText::close, KitButtonLook::outline, KitButtonSize::regular, this);
+    connect(m_close, &KitButton::clicked, this, &QDialog::accept);
+    actions->addWidget(m_close);
+    layout->addLayout(actions);
+    followTheme(this);
+}
+
+void ShowcaseResultDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), paletteOf(this).surface);
+}
+
+QCoro::Task<> openShowcaseResultDialog(QWidget* parent, QByteArray pngBytes, ShowcaseSize size)
+{
+    auto* dialog = new ShowcaseResultDialog(std::move(pngBytes), size, parent ? parent->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto closed = std::make_shared<QPromise<void>>();
+    closed->start();
+    const auto finish = [closed] {
+        if (!closed->future().isFinished())
+            closed->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, finish);
+    QObject::connect(dialog, &QObject::destroyed, finish);
+    dialog->open();
+    co_await closed->future();
+}
+
+QCoro::Task<> saveCollage(QPointer<ShowcaseResultDialog> dialog)
+{
+    if (!dialog)
+        co_return;
+    co_await savePngToDownloads(dialog, collageBaseName(dialog->size()), dialog->pngBytes(), Clock::current().nowMs());
+}
+
+} // namespace kestrovin

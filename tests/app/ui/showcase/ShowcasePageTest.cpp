@@ -1,0 +1,206 @@
+#include "LiveImages.h"
+
+#include "app/core/AppLog.h"
+#include "app/steam/online/StoreItemProviders.h"
+#include "app/sync/AccountPrivate.h"
+#include "app/sync/LibraryHolders.h"
+#include "app/ui/shell/ButtonAction.h"
+#include "app/ui/shell/KitButton.h"
+#include "app/ui/showcase/ShowcasePage.h"
+#include "app/ui/showcase/ShowcaseRendering.h"
+#include "app/ui/showcase/ShowcaseResultDialog.h"
+#include "app/ui/showcase/UiImages.h"
+#include "engine/state/Container.h"
+#include "tests/support/Await.h"
+#include "tests/support/FakeStandardDirs.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovin;
+
+namespace {
+
+OwnedGame game(int appId, const QString& name)
+{
+    OwnedGame g;
+    g.appid = appId;
+    g.name = name;
+    return g;
+}
+
+// What the fake renderer saw, and the gate it waits on.
+struct RenderLog {
+    int calls = 0;
+    QList<bool> tilesWithImage;
+    QStringList names;
+    bool fail = false;
+    std::shared_ptr<QPromise<void>> gate;
+};
+
+RenderLog* renders = nullptr;
+
+QCoro::Task<QByteArray> fakeRender(CollageInputs inputs)
+{
+    ++renders->calls;
+    for (const ShowcaseTile& tile : inputs.tiles) {
+        renders->tilesWithImage << tile.image.has_value();
+        renders->names << tile.name;
+    }
+    inputs = {}; // the images go now, as they would in the worker
+    if (renders->gate)
+        co_await renders->gate->future();
+    if (renders->fail)
+        throw std::runtime_error("render failed");
+    QImage tiny(16, 9, QImage::Format_ARGB32);
+    tiny.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    tiny.save(&buffer, "PNG");
+    co_return bytes;
+}
+
+QList<ShowcaseResultDialog*> openDialogs()
+{
+    QList<ShowcaseResultDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<ShowcaseResultDialog*>(widget); dialog && dialog->isVisible())
+            dialogs << dialog;
+    return dialogs;
+}
+
+class ShowcasePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        renders = &m_renders;
+        sink = std::make_shared<CapturingLogSink>();
+        registration = std::make_unique<LogSinkRegistration>(sink);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        container.reset();
+        renders = nullptr;
+        for (ShowcaseResultDialog* dialog : openDialogs())
+            delete dialog;
+    }
+
+    void makePage(QList<OwnedGame> games)
+    {
+        container = std::make_unique<Container>(
+            Overrides()
+                .add(platinumGamesProvider, AsyncProvider<QList<OwnedGame>>([games](Ref) -> QCoro::Task<QList<OwnedGame>> {
+                         co_return games;
+                     }))
+                .add(libraryGamesProvider, AsyncProvider<QList<OwnedGame>>([](Ref) -> QCoro::Task<QList<OwnedGame>> {
+                         co_return QList<OwnedGame>{};
+                     }))
+                .add(accountPrivateProvider, ValueProvider<bool>([](Ref) { return false; }))
+                .addFamily(storeItemProvider,
+                           AsyncFamily<std::optional<StoreItem>>([](Ref, int appId) -> QCoro::Task<std::optional<StoreItem>> {
+                               StoreItem item;
+                               item.appId = appId;
+                               item.capsuleUrl = QStringLiteral("https://cdn.test/%1.jpg").arg(appId);
+                               co_return item;
+                           }))
+                .add(urlImageLoaderProvider, ValueProvider<UrlImageLoader>([](Ref) -> UrlImageLoader {
+                         return [](QString url) -> QCoro::Task<QImage> {
+                             if (url.contains(QStringLiteral("/13.")))
+                                 throw std::runtime_error("no such cover");
+                             co_return test::countedImage(Qt::yellow);
+                         };
+                     }))
+                .add(grainTextureLoaderProvider, ValueProvider<GrainTextureLoader>([](Ref) -> GrainTextureLoader {
+                         return [](bool) -> QCoro::Task<std::optional<QImage>> { co_return test::countedImage(Qt::gray, 8, 8); };
+                     }))
+                .add(collageRendererProvider, ValueProvider<CollageRenderer>([](Ref) -> CollageRenderer { return fakeRender; })));
+        page = std::make_unique<ShowcasePage>(*container);
+        page->resize(900, 800);
+        page->show();
+        test::spinUntil([&] { return page->games().size() == games.size(); });
+    }
+    void press() { QTest::mouseClick(page->createButton()->button(), Qt::LeftButton); }
+    bool coverHolderExists(int appId) const { return container->exists(showcaseCoverImageProvider(appId)); }
+
+    RenderLog m_renders;
+    std::shared_ptr<CapturingLogSink> sink;
+    std::unique_ptr<LogSinkRegistration> registration;
+    test::FakeStandardDirs dirs;
+    std::unique_ptr<Container> container;
+    std::unique_ptr<ShowcasePage> page;
+};
+
+} // namespace
+
+TEST_F(ShowcasePageTest, EmptyListKeepsTheButtonEnabledAndDoesNothing)
+{
+    makePage({});
+    EXPECT_TRUE(page->createButton()->button()->isEnabled());
+    press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_renders.calls, 0);
+    EXPECT_FALSE(page->state().creating);
+}
+
+TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
+{
+    makePage({game(11, "Alpha"), game(13, "Broken"), game(17, "Gamma")});
+    m_renders.gate = std::make_shared<QPromise<void>>();
+    m_renders.gate->start();
+    press();
+    ASSERT_TRUE(test::spinUntil([&] { return m_renders.calls == 1; }));
+    EXPECT_TRUE(page->state().creating);
+    EXPECT_TRUE(page->createButton()->isBusy());
+    EXPECT_FALSE(page->createButton()->button()->isEnabled());
+    // A second press while busy starts nothing.
+    runButtonAction(QStringLiteral("showcase"), ShowcasePage::createShowcase(QPointer(page.get()), page->games()));
+    m_renders.gate->finish();
+    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
+    EXPECT_EQ(m_renders.calls, 1);
+    EXPECT_EQ(m_renders.tilesWithImage, (QList<bool>{true, false, true}));
+    EXPECT_EQ(m_renders.names, (QStringList{"Alpha", "Broken", "Gamma"}));
+    EXPECT_FALSE(page->state().creating);
+    EXPECT_FALSE(coverHolderExists(11));
+    EXPECT_FALSE(coverHolderExists(13));
+    EXPECT_FALSE(coverHolderExists(17));
+    EXPECT_EQ(test::liveImages.load(), 0);
+    QTest::mouseClick(openDialogs().first()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::spinUntil([&] { return openDialogs().isEmpty(); }));
+}
+
+TEST_F(ShowcasePageTest, FailingRenderReenablesTheButtonLogsOnceAndOpensNoDialog)
+{
+    makePage({game(11, "Alpha")});
+    m_renders.fail = true;
+    press();
+    ASSERT_TRUE(test::spinUntil([&] { return !sink->messages(LogLevel::error).isEmpty(); }));
+    EXPECT_EQ(sink->messages(LogLevel::error), QStringList{"[showcase] action failed"});
+    EXPECT_FALSE(page->state().creating);
+    EXPECT_TRUE(page->createButton()->button()->isEnabled());
+    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_FALSE(coverHolderExists(11));
+    EXPECT_EQ(test::liveImages.load(), 0);
+}
+
+TEST_F(ShowcasePageTest, PageGoneMidRenderOpensNoDialog)
+{
+    makePage({game(11, "Alpha")});
+    m_renders.gate = std::make_shared<QPromise<void>>();
+    m_renders.gate->start();
+    press();
+    ASSERT_TRUE(test::spinUntil([&] { return m_renders.calls == 1; }));
+    page.reset();
+    m_renders.gate->finish();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_FALSE(coverHolderExists(11));
+    EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty());
+}
