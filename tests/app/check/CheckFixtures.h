@@ -5,6 +5,7 @@
 #include "app/sync/SnapshotCache.h"
 #include "app/sync/SnapshotFile.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
 #include "tests/app/sync/SnapshotFixtures.h"
@@ -172,7 +173,7 @@ public:
             co_await std::move(scanning);
             finished = true;
         };
-        QCoro::Task<> running = runner();
+        QCoro::Task<> running = invokeKeptAlive(runner);
         drive([&] { return finished; });
         EXPECT_TRUE(finished) << "the scan never ended";
         return events;

@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "tests/app/check/CheckFixtures.h"
 
 #include <gtest/gtest.h>
@@ -271,13 +272,13 @@ TEST_F(LibraryScanTest, PacerGivesCallersArrivingTogetherOneSecondEachAndAnIdleP
         co_await pacer.waitTurn();
         turns.append(clock.monotonicMs() - start);
     };
-    QCoro::Task<> first = take();
-    QCoro::Task<> second = take();
-    QCoro::Task<> third = take();
+    QCoro::Task<> first = invokeKeptAlive(take);
+    QCoro::Task<> second = invokeKeptAlive(take);
+    QCoro::Task<> third = invokeKeptAlive(take);
     drive([&] { return turns.size() == 3; });
     EXPECT_EQ(turns, (QList<qint64>{0, 1000, 2000}));
 
     clock.advance(std::chrono::seconds(5));
-    QCoro::Task<> idle = take();
+    QCoro::Task<> idle = invokeKeptAlive(take);
     EXPECT_EQ(turns.back(), 7000) << "no wait after a quiet spell";
 }

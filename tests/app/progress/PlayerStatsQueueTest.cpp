@@ -3,6 +3,7 @@
 #include "app/steam/online/SteamStatsUnusable.h"
 #include "app/steam/online/SteamWebApiBackoff.h"
 #include "app/sync/RequestSpacer.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpFailure.h"
 #include "tests/app/progress/ProgressFixtures.h"
 
@@ -83,14 +84,14 @@ TEST_F(PlayerStatsQueueTest, SpacerLetsAQuietCallerGoAtOnceAndReservesTurnsInArr
         co_await spacer.waitTurn();
         went.push_back(clock.monotonicMs() - startMs);
     };
-    auto first = caller();
-    auto second = caller();
-    auto third = caller();
+    auto first = invokeKeptAlive(caller);
+    auto second = invokeKeptAlive(caller);
+    auto third = invokeKeptAlive(caller);
     EXPECT_EQ(went, (std::vector<qint64>{0}));
     advance(2000);
     EXPECT_EQ(went, (std::vector<qint64>{0, 1000, 2000}));
     advance(5000); // quiet for long past the last turn
-    auto fourth = caller();
+    auto fourth = invokeKeptAlive(caller);
     EXPECT_EQ(went.back(), 7000);
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/CloseFlusher.h"
 #include "app/core/WindowPlacement.h"
+#include "engine/async/KeptAlive.h"
 #include "tests/app/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 
@@ -363,12 +364,12 @@ TEST(CloseFlusher, ClearsClosingOnlyWhenTheWindowDidNotClose)
     bool closeFails = true;
     int closes = 0;
     auto flusher = CloseFlusher::create({[]() -> QCoro::Task<> { co_return; }, []() -> QCoro::Task<> { co_return; },
-                                         [&]() -> QCoro::Task<> {
+                                         keptAlive([&]() -> QCoro::Task<> {
                                              ++closes;
                                              if (closeFails)
                                                  throw std::runtime_error("refused");
                                              co_return;
-                                         }});
+                                         })});
     await(flusher->closeWindowGracefully());
     EXPECT_FALSE(flusher->isClosing());
     closeFails = false;
