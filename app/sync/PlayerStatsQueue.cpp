@@ -57,6 +57,9 @@ PlayerStatsQueue::PlayerStatsQueue(Clock::Duration spacing, WebApiRead webApi, C
 QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::fetchPlayerStats(int appId, bool scan)
 {
     const std::shared_ptr<PlayerStatsQueue> self = shared_from_this();
+    // Without an account there is nobody to ask about, so nothing waits for a turn.
+    if (self->m_steamId.isEmpty())
+        co_return std::nullopt;
     // The slot goes back however the read ends.
     const AsyncSemaphore::Permit slot = co_await self->m_slots.acquire();
     QCoro::Task<> turn = self->m_spacer.waitTurn();
@@ -67,6 +70,10 @@ QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::fetchPlay
 QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::readPlayerStats(int appId, bool scan)
 {
     const std::shared_ptr<PlayerStatsQueue> self = shared_from_this();
+    // A request with an empty Steam id could only fail, and its failure would mute the
+    // Web API client for every other read.
+    if (self->m_steamId.isEmpty())
+        co_return std::nullopt;
     try {
         QCoro::Task<CommunityStatsAnswer> communityRead = self->m_community(appId);
         const CommunityStatsAnswer answer = co_await std::move(communityRead);

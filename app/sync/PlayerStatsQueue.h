@@ -31,7 +31,8 @@ public:
     PlayerStatsQueue(Clock::Duration spacing, WebApiRead webApi, CommunityStatsFetch community, QString steamId);
 
     // Waits for a slot and a spacing turn, then reads. Absent when the stats cannot be
-    // read (the reason is logged where it matters); never fails in practice.
+    // read (the reason is logged where it matters), and at once without a request when
+    // the queue has no account; never fails in practice.
     QCoro::Task<std::optional<QList<PlayerAchievement>>> fetchPlayerStats(int appId, bool scan);
     // The read itself, without queueing: the Community page first, then the Web API.
     QCoro::Task<std::optional<QList<PlayerAchievement>>> readPlayerStats(int appId, bool scan);

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
 #include <QSet>
 
 #include <deque>
@@ -106,11 +107,13 @@ public:
     QList<Call> calls;
 };
 
-// The keyless catalog: names per game, or an HTTP failure for the games listed.
+// The keyless catalog: names per game, or an HTTP failure for the games listed. While
+// `held` is set and unfinished, reads wait for it before answering.
 struct FakeCatalogs {
     QHash<int, QSet<QString>> names;
     QSet<int> failing;
     QList<std::pair<int, qint64>> calls; // app id, monotonic time
+    std::shared_ptr<QPromise<void>> held;
 
     LibraryScan::CatalogRead reader()
     {
@@ -121,6 +124,10 @@ private:
     QCoro::Task<std::optional<GameAchievementCatalog>> read(int appId)
     {
         calls.append({appId, Clock::current().monotonicMs()});
+        if (held) {
+            const QFuture<void> released = held->future();
+            co_await released;
+        }
         if (failing.contains(appId)) {
             throw HttpFailure(HttpFailureKind::connectionError, HttpRequest::get(QStringLiteral("/catalog")), std::nullopt,
                               QStringLiteral("connection refused"));

@@ -144,6 +144,39 @@ TEST_F(LibraryScanTest, PlanCountsFilesThatDoNotMakeASnapshotAsNeverStoredAndLog
               (QStringList{QStringLiteral("[cache] read(4.acp) failed → miss"), QStringLiteral("[cache] read(2.acp) failed → miss")}));
 }
 
+TEST_F(LibraryScanTest, AWriteQueuedDuringTheCatalogReadWinsOverTheScansAnswer)
+{
+    store(10, 7200, X, false, {"A", "B"});
+    catalogs.names.insert(10, {QStringLiteral("A"), QStringLiteral("B")});
+    catalogs.held = std::make_shared<QPromise<void>>();
+    catalogs.held->start();
+    community->answers = {{10, {CommunityPublicList{{page(QStringLiteral("A"), true, 50), page(QStringLiteral("B"), true, 60)}}}}};
+    // The page has answered while the catalog read still runs: another writer stores the
+    // game then, and only afterwards does the catalog answer.
+    std::optional<QCoro::Task<>> otherWrite;
+    qint64 otherWrittenAt = 0;
+    community->afterAnswer = [&](const FakeCommunity::Call&) {
+        otherWrittenAt = nowSec();
+        otherWrite.emplace(cache->updateSnapshot(10, std::nullopt, QStringLiteral("Other"), X,
+                                                 {stored(QStringLiteral("A"), false, std::nullopt)}, otherWrittenAt));
+        catalogs.held->finish();
+    };
+    LogCapture log;
+    const QList<LibraryScanProgress> events = run(makeScan(), {10});
+    ASSERT_TRUE(otherWrite);
+    await(std::move(*otherWrite));
+
+    for (const LibraryScanProgress& event : events)
+        EXPECT_EQ(event.changedAppId, std::nullopt) << "the scan's answer was written";
+    const std::optional<GameSnapshot> written = storedSnapshot(10);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->updatedAt, otherWrittenAt);
+    EXPECT_FALSE(written->completion);
+    EXPECT_FALSE(written->achievements.constFirst().unlocked);
+    EXPECT_TRUE(log.sink->messages(LogLevel::debug)
+                    .contains(QStringLiteral("[scan] 10 changed under the read — dropping a stale answer")));
+}
+
 TEST_F(LibraryScanTest, RetriesWaitTwoThenFourSecondsOrAsLongAsTheServerAsks)
 {
     struct Case {

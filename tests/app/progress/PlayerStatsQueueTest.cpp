@@ -95,6 +95,20 @@ TEST_F(PlayerStatsQueueTest, SpacerLetsAQuietCallerGoAtOnceAndReservesTurnsInArr
     EXPECT_EQ(went.back(), 7000);
 }
 
+TEST_F(PlayerStatsQueueTest, WithoutAnAccountEveryReadIsAbsentWithoutARequest)
+{
+    sources.answers[5] = statsOf(1, 2);
+    sources.community[5] = CommunityStatsAnswer{true, achievementsOf(1, 2), nullptr};
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue(QString());
+    for (const bool scan : {false, true}) {
+        EXPECT_EQ(await(queue->fetchPlayerStats(5, scan)), std::nullopt);
+        EXPECT_EQ(await(queue->readPlayerStats(5, scan)), std::nullopt);
+    }
+    EXPECT_TRUE(sources.calls.empty());
+    EXPECT_EQ(sources.communityCalls, 0);
+    EXPECT_EQ(queue->active(), 0);
+}
+
 TEST_F(PlayerStatsQueueTest, FailedReadGivesItsSlotBackAndAnswersAbsent)
 {
     sources.failures[7] = std::make_exception_ptr(std::logic_error("boom"));
