@@ -474,6 +474,6 @@ TEST_F(GameAchievementsHolderTest, NoListAnywhereBecomesTheHoldersErrorAndLeaves
     const AsyncValue<GameAchievementsView> value = settled();
     ASSERT_TRUE(value.hasError());
     EXPECT_THROW(std::rethrow_exception(value.error()), SteamProfileNotPublic);
-    spinUntil([] { return false; }, 50);
+    clock.settle(); // a refresh the failed load asked for would be queued by now
     EXPECT_EQ(progressBuilds, 1);
 }
