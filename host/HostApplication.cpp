@@ -2,6 +2,7 @@
 
 #include "host/AppDelegate.h"
 #include "host/MainWindow.h"
+#include "host/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -17,6 +18,11 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
     delegate.attach(application);
 
     MainWindow window(appLibraryPath);
+    // A request to end the program is a request to close its window: the app hears it
+    // as the user's close and flushes before the window goes and the loop returns. In
+    // place before the app starts, which may already run the event loop.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
     window.awakeFromNib();
     window.show();
     return application.exec();

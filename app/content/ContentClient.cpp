@@ -7,6 +7,7 @@
 #include "app/core/TracedError.h"
 #include "engine/async/BackgroundWorker.h"
 #include "engine/async/SharedFuture.h"
+#include "engine/async/SharedLoads.h"
 #include "engine/async/TimeLimit.h"
 #include "engine/http/HttpClient.h"
 
@@ -29,10 +30,10 @@ struct ContentClient::State {
     ContentCache cache;
     // Remembered answers, a remembered "none" included.
     std::map<int, std::optional<GameContent>> gameContent;
-    std::map<int, QFuture<std::optional<GameContent>>> pendingGameContent;
+    SharedLoads<int, std::optional<GameContent>> gameContentLoads;
     std::optional<ContentIndex> index;
     bool indexLoaded = false;
-    std::optional<QFuture<IndexAnswer>> pendingIndex;
+    SharedLoads<int, ContentClient::IndexAnswer> indexLoad; // one key: there is one index
 };
 
 namespace {
@@ -280,30 +281,6 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
     co_return Decoded<T>{true, std::move(refetched), true};
 }
 
-// Starts `load` as a future that many may await. `hold` keeps the future before the load
-// starts, and `release` drops it once the load ended (failed too), before any awaiter
-// resumes: a load that ends at once must not leave a finished future held.
-template<typename T>
-QFuture<T> startHeldLoad(std::function<void(QFuture<T>)> hold, std::function<void()> release,
-                         std::function<QCoro::Task<T>()> load)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    QFuture<T> future = promise->future();
-    hold(future);
-    [](std::shared_ptr<QPromise<T>> settled, std::function<void()> done, std::function<QCoro::Task<T>()> work) -> QCoro::Task<> {
-        try {
-            auto running = work();
-            settled->addResult(co_await std::move(running));
-        } catch (...) {
-            settled->setException(std::current_exception());
-        }
-        done();
-        settled->finish();
-    }(std::move(promise), std::move(release), std::move(load));
-    return future;
-}
-
 using IndexAnswer = ContentClient::IndexAnswer;
 
 QCoro::Task<IndexAnswer> loadIndex(StatePtr state)
@@ -324,14 +301,7 @@ QCoro::Task<IndexAnswer> fetchIndexAnswer(StatePtr state)
 {
     if (state->indexLoaded)
         co_return IndexAnswer{state->index, false};
-    QFuture<IndexAnswer> pending;
-    if (state->pendingIndex) {
-        pending = *state->pendingIndex;
-    } else {
-        pending = startHeldLoad<IndexAnswer>([state](QFuture<IndexAnswer> future) { state->pendingIndex = std::move(future); },
-                                             [state] { state->pendingIndex.reset(); },
-                                             [state] { return loadIndex(state); });
-    }
+    const QFuture<IndexAnswer> pending = state->indexLoad.load(0, [state] { return loadIndex(state); });
     co_return co_await pending;
 }
 
@@ -360,16 +330,8 @@ QCoro::Task<std::optional<GameContent>> fetchGameContentOf(StatePtr state, int a
     if (const auto known = state->gameContent.find(appId); known != state->gameContent.end())
         co_return std::optional<GameContent>(known->second);
 
-    QFuture<std::optional<GameContent>> pending;
-    if (const auto loading = state->pendingGameContent.find(appId); loading != state->pendingGameContent.end()) {
-        pending = loading->second;
-    } else {
-        const QString usedToken = *token;
-        pending = startHeldLoad<std::optional<GameContent>>(
-            [state, appId](QFuture<std::optional<GameContent>> future) { state->pendingGameContent[appId] = std::move(future); },
-            [state, appId] { state->pendingGameContent.erase(appId); },
-            [state, appId, usedToken] { return loadGameContent(state, appId, usedToken); });
-    }
+    const QFuture<std::optional<GameContent>> pending =
+        state->gameContentLoads.load(appId, [&] { return loadGameContent(state, appId, *token); });
     co_return co_await pending;
 }
 

@@ -1,63 +1,104 @@
 #include "app/core/NetworkCrashReportTransport.h"
 
-#include <QCoro/QCoroSignal>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "engine/async/Clock.h"
+#include "engine/async/TimeLimit.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+
+#include <QUrlQuery>
 
 namespace kestrovin {
 
-namespace {
-constexpr int sendTimeoutMs = 8000;
-constexpr int defaultRetryAfterSeconds = 60;
+NetworkCrashReportTransport::NetworkCrashReportTransport(QObject* parent)
+    : NetworkCrashReportTransport(HttpClientOptions{sendTimeout, sendTimeout, HttpResponseType::bytes}, parent)
+{
 }
 
-NetworkCrashReportTransport::NetworkCrashReportTransport(QObject* parent)
+NetworkCrashReportTransport::NetworkCrashReportTransport(HttpClientOptions limits, QObject* parent)
     : QObject(parent)
+    , m_limits(limits)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_limits.responseType = HttpResponseType::bytes;
 }
 
 NetworkCrashReportTransport::~NetworkCrashReportTransport()
 {
-    for (QNetworkReply* reply : std::as_const(m_pending)) {
-        reply->disconnect(this);
-        reply->abort();
-        delete reply;
+    // Sends under way end as cancelled with their clients; a flush still waiting ends too.
+    m_clients.clear();
+    if (m_drained) {
+        m_drained->addResult(false);
+        m_drained->finish();
     }
+}
+
+bool NetworkCrashReportTransport::isHoldingBack() const
+{
+    return m_blockedUntilMs && Clock::current().monotonicMs() < *m_blockedUntilMs;
+}
+
+std::shared_ptr<HttpClient> NetworkCrashReportTransport::clientFor(const QUrl& url)
+{
+    const QString base = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    std::shared_ptr<HttpClient>& client = m_clients[base];
+    if (!client)
+        client = std::make_shared<HttpClient>(base, m_limits);
+    return client;
 }
 
 void NetworkCrashReportTransport::send(const QUrl& url, const Headers& headers, const QByteArray& body)
 {
-    if (m_blockedUntil.isValid() && QDateTime::currentDateTimeUtc() < m_blockedUntil)
+    if (isHoldingBack())
         return; // the service asked us to hold back; the event is dropped like one refused
-    QNetworkRequest request(url);
+    HttpRequest request = HttpRequest::post(url.path(QUrl::FullyEncoded));
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        request.query.insert(key, value);
     for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    request.setTransferTimeout(sendTimeoutMs);
-    QNetworkReply* reply = m_network.post(request, body);
-    m_pending.insert(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+        request.headers.add(QString::fromLatin1(name), QString::fromLatin1(value));
+    request.body = body;
+    // Every status is an answer here: a refusal is dropped, a 429 read for its wait.
+    request.acceptStatus = &HttpRequest::anyStatus;
+
+    if (m_pending++ == 0) {
+        m_drained = std::make_shared<QPromise<bool>>();
+        m_drained->start();
+    }
+    deliver(QPointer<NetworkCrashReportTransport>(this), clientFor(url), std::move(request));
 }
 
-void NetworkCrashReportTransport::finished(QNetworkReply* reply)
+QCoro::Task<> NetworkCrashReportTransport::deliver(QPointer<NetworkCrashReportTransport> self,
+                                                   std::shared_ptr<HttpClient> http, HttpRequest request)
 {
-    m_pending.remove(reply);
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 429) {
-        bool ok = false;
-        const int seconds = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
-        m_blockedUntil = QDateTime::currentDateTimeUtc().addSecs(ok && seconds > 0 ? seconds : defaultRetryAfterSeconds);
+    std::optional<HttpResponse> answer;
+    try {
+        answer = co_await http->send(std::move(request));
+    } catch (...) {
+        // Not sent (refused, timed out, cancelled): crash reports are never retried.
     }
-    reply->deleteLater();
-    if (m_pending.isEmpty())
-        emit drained();
+    if (self)
+        self->finished(answer);
+}
+
+void NetworkCrashReportTransport::finished(const std::optional<HttpResponse>& answer)
+{
+    if (answer && answer->status == 429) {
+        bool ok = false;
+        const qint64 seconds = answer->header(QStringLiteral("Retry-After")).value_or(QString()).trimmed().toLongLong(&ok);
+        m_blockedUntilMs = Clock::current().monotonicMs() + (ok && seconds > 0 ? seconds : defaultRetryAfterSeconds) * 1000;
+    }
+    if (--m_pending == 0 && m_drained) {
+        const std::shared_ptr<QPromise<bool>> drained = std::exchange(m_drained, nullptr);
+        drained->addResult(true);
+        drained->finish();
+    }
 }
 
 QCoro::Task<> NetworkCrashReportTransport::flush(int timeoutMs)
 {
-    if (m_pending.isEmpty())
+    if (m_pending == 0 || !m_drained)
         co_return;
-    co_await qCoro(this, &NetworkCrashReportTransport::drained, std::chrono::milliseconds(timeoutMs));
+    const QFuture<bool> drained = m_drained->future();
+    co_await withTimeLimit(drained, Clock::Duration(timeoutMs), false);
 }
 
 } // namespace kestrovin

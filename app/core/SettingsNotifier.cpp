@@ -25,7 +25,7 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
     const auto store = registeredSettingsStore();
     if (!store)
         co_return true;
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch owner = m_life.watch();
     try {
         co_await store->saveSettings(settings);
         co_return true;
@@ -33,7 +33,7 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
         const std::exception_ptr error = std::current_exception();
         logError(QStringLiteral("[settings] save rejected → change taken back"), error, stackTraceOf(error));
     }
-    if (alive.lock() && state() == settings)
+    if (owner.alive() && state() == settings)
         setState(previous);
     co_return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/AppSettings.h"
+#include "engine/async/LifeToken.h"
 #include "engine/state/Notifier.h"
 #include "engine/state/NotifierProvider.h"
 
@@ -38,7 +39,7 @@ private:
     AppSettings changedState(const AppSettings::Changes& changes) const;
 
     // Gone with the notifier: a save that ends after the holder was disposed leaves it alone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 // The holder the pages watch and change the settings through.

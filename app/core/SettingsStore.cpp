@@ -62,6 +62,7 @@ QFuture<void> SettingsStore::saveSettings(AppSettings settings)
 {
     m_current = settings;
     QPointer<SettingsStore> self(this);
+    // The chain keeps the job (and so its captures) until its turn has ended.
     return m_saveChain.run(saveKey, [self, settings]() -> QCoro::Task<> {
         if (!self)
             co_return;

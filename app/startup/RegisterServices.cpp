@@ -35,19 +35,27 @@ std::shared_ptr<SettingsStore> createSettingsStore()
     return std::make_shared<SettingsStore>();
 }
 
+namespace {
+
+// The session token of the account the app follows, while the session service lives.
+QCoro::Task<std::optional<QString>> followedAccountToken(std::weak_ptr<ProxySessionService> weak)
+{
+    const QString steamId = rootContainer().read(steamIdProvider);
+    auto service = weak.lock();
+    if (!service)
+        co_return std::nullopt;
+    auto token = service->tokenForSteamId(steamId);
+    co_return co_await std::move(token);
+}
+
+} // namespace
+
 ContentTokenSource contentTokenSource(std::shared_ptr<ProxySessionService> sessions)
 {
     // The content access token is the session token of the account the app follows.
     std::weak_ptr<ProxySessionService> weak = sessions;
     return ContentTokenSource{
-        [weak]() -> QCoro::Task<std::optional<QString>> {
-            const QString steamId = rootContainer().read(steamIdProvider);
-            auto service = weak.lock();
-            if (!service)
-                co_return std::nullopt;
-            auto token = service->tokenForSteamId(steamId);
-            co_return co_await std::move(token);
-        },
+        [weak]() { return followedAccountToken(weak); },
         [weak](const QString& refused) {
             // Only the token that was refused is forgotten, never a newer one.
             auto service = weak.lock();

@@ -6,12 +6,31 @@
 #include <QWidget>
 
 #include <atomic>
+#include <exception>
 
 namespace kestrovin {
 
 namespace {
+
 ChannelRegistry* g_instance = nullptr;
+
+// Whatever a handler throws becomes the caller's error answer (when it has not answered
+// yet) and never reaches the event loop.
+void runHandler(const ChannelHandler& handler, const MethodCall& call, const ChannelReply& reply)
+{
+    try {
+        handler(call, reply);
+    } catch (const PlatformException& e) {
+        reply.error(e.error());
+    } catch (const std::exception& e) {
+        reply.error(QString::fromLatin1(channel_errors::handlerFailed),
+                    QStringLiteral("The channel handler failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        reply.error(QString::fromLatin1(channel_errors::handlerFailed), QStringLiteral("The channel handler failed"));
+    }
 }
+
+} // namespace
 
 struct ChannelReply::State {
     QPromise<QVariant> promise;
@@ -161,7 +180,7 @@ QCoro::Task<QVariant> ChannelRegistry::invoke(QString channel, QString method, Q
             QMetaObject::invokeMethod(
                 this,
                 [handler = found.value(), call = MethodCall{method, arguments}, reply = std::move(reply)] {
-                    handler(call, reply);
+                    runHandler(handler, call, reply);
                 },
                 Qt::QueuedConnection);
         }

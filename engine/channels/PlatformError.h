@@ -34,6 +34,7 @@ inline constexpr auto unknownMethod = "unknown-method";
 inline constexpr auto badArguments = "bad-arguments";
 inline constexpr auto unavailable = "unavailable";
 inline constexpr auto noAnswer = "no-answer";
+inline constexpr auto handlerFailed = "handler-failed";
 } // namespace channel_errors
 
 } // namespace kestrovin

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace kestrovin;
 
 namespace {
@@ -52,3 +55,31 @@ TEST(Host, StartsTheAppLibraryOnceAndQuitsWhenTheWindowCloses)
     EXPECT_TRUE(wasVisible);
     EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
 }
+
+TEST(Host, TerminationSignalsEndTheProgramAsClosingTheWindowDoes)
+{
+    // Had the signal killed the program, the test program would end here with it.
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        bool sent = false;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            host::MainWindow* window = mainWindow();
+            if (!window || !window->engineView() || window->engineView()->entryCalls() == 0)
+                return;
+            watcher.stop();
+            sent = true;
+            ::kill(::getpid(), signalNumber);
+        });
+        watcher.start();
+
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        const int status = host::runMainLoop(*app);
+
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(mainWindow(), nullptr) << "the window is gone";
+    }
+}
+

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/async/KeptAlive.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
@@ -33,7 +35,7 @@ T await(QCoro::Task<T> task)
         done = true;
         loop.quit();
     };
-    auto running = runner();
+    auto running = invokeKeptAlive(runner);
     if (!done)
         loop.exec();
     if (error)

@@ -6,7 +6,7 @@
 #include "app/steam/online/ApiHttpClient.h"
 #include "app/steam/online/ProxySessionClient.h"
 #include "engine/async/Clock.h"
-#include "engine/async/SharedFuture.h"
+#include "engine/async/SharedLoads.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -44,23 +44,9 @@ QCoro::Task<std::optional<QString>> ProxySessionService::tokenForSteamId(QString
     if (cachedTokenServes(steamId))
         co_return accessTokenOf(m_cachedToken);
 
-    if (const auto pending = m_pendingMints.find(steamId); pending != m_pendingMints.end()) {
-        QFuture<std::optional<ProxySessionToken>> shared = pending->second.future;
-        const std::optional<ProxySessionToken> token = co_await shared;
-        co_return accessTokenOf(token);
-    }
-
-    QPointer<ProxySessionService> self(this);
-    const quint64 mintId = ++m_nextMintId;
-    QFuture<std::optional<ProxySessionToken>> shared = shareTask(mintAndCacheToken(steamId));
-    m_pendingMints[steamId] = PendingMint{mintId, shared};
+    const QFuture<std::optional<ProxySessionToken>> shared =
+        m_pendingMints.load(steamId, [&] { return mintAndCacheToken(steamId); });
     const std::optional<ProxySessionToken> token = co_await shared;
-    if (self) {
-        // A later mint for the same id may have taken the entry over; that one stays.
-        const auto entry = m_pendingMints.find(steamId);
-        if (entry != m_pendingMints.end() && entry->second.id == mintId)
-            m_pendingMints.erase(entry);
-    }
     co_return accessTokenOf(token);
 }
 

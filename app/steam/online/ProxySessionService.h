@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/steam/online/ProxySessionToken.h"
+#include "engine/async/SharedLoads.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -34,7 +35,7 @@ public:
     const QString& installationId() const { return m_installationId; }
     const std::optional<ProxySessionToken>& cachedToken() const { return m_cachedToken; }
     const std::optional<QString>& cachedSteamId() const { return m_cachedSteamId; }
-    bool isMinting(const QString& steamId) const { return m_pendingMints.count(steamId) > 0; }
+    bool isMinting(const QString& steamId) const { return m_pendingMints.contains(steamId); }
 
     // The access token to send for this Steam id, minted when the cached one does not
     // serve; none for an empty Steam id or when no token can be had. Never throws.
@@ -45,19 +46,13 @@ public:
     void forgetCachedToken();
 
 private:
-    struct PendingMint {
-        quint64 id = 0;
-        QFuture<std::optional<ProxySessionToken>> future;
-    };
-
     bool cachedTokenServes(const QString& steamId) const;
 
     Mint m_mint;
     QString m_installationId;
     std::optional<ProxySessionToken> m_cachedToken;
     std::optional<QString> m_cachedSteamId;
-    std::map<QString, PendingMint> m_pendingMints;
-    quint64 m_nextMintId = 0;
+    SharedLoads<QString, std::optional<ProxySessionToken>> m_pendingMints;
 };
 
 // The service for the registry: a session client on the content server base and this

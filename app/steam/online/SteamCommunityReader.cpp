@@ -62,10 +62,8 @@ QCoro::Task<CommunityAnswer> SteamCommunityReader::readCommunityStats(QString st
         co_return CommunityRateLimited{std::chrono::milliseconds(*m_backoffUntil - now)};
     if (isAccountMarkedPrivate())
         co_return CommunityPrivate{};
-    std::optional<QFuture<CommunityAnswer>> pending = m_pending.find(key);
-    if (!pending)
-        pending = m_pending.start(key, fetchAndRecord(steamId, appId, key, std::move(cancel)));
-    const QFuture<CommunityAnswer> read = *pending;
+    const QFuture<CommunityAnswer> read =
+        m_pending.load(key, [&] { return fetchAndRecord(steamId, appId, key, std::move(cancel)); });
     co_return co_await read;
 }
 

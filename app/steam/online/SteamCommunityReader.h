@@ -2,7 +2,7 @@
 
 #include "app/steam/online/CommunityStatsReader.h"
 #include "app/steam/online/PrivateProfileMark.h"
-#include "app/steam/online/SharedReads.h"
+#include "engine/async/SharedLoads.h"
 
 #include <QHash>
 
@@ -48,7 +48,7 @@ private:
     LocalUnlocks m_localUnlocks;
     PrivateProfileMark m_privateMark;
     QHash<QString, std::pair<qint64, CommunityAnswer>> m_answerCache; // key -> (time in Unix ms, answer)
-    SharedReads<QString, CommunityAnswer> m_pending;
+    SharedLoads<QString, CommunityAnswer> m_pending;
     std::optional<qint64> m_backoffUntil;
 };
 

@@ -114,10 +114,8 @@ QCoro::Task<std::optional<QList<SchemaAchievement>>> SteamPublicApiClient::getGa
 QFuture<SteamPublicApiClient::RawCatalog> SteamPublicApiClient::fetchGameAchievements(int appId)
 {
     const QString key = cacheKey(appId);
-    if (const auto pending = m_pendingAchievements.find(key))
-        return *pending;
-    auto firstRead = requestGameAchievements(appId, m_language);
-    return m_pendingAchievements.start(key, retryCatalogInEnglish(appId, std::move(firstRead)));
+    return m_pendingAchievements.load(
+        key, [&] { return retryCatalogInEnglish(appId, requestGameAchievements(appId, m_language)); });
 }
 
 QCoro::Task<SteamPublicApiClient::RawCatalog> SteamPublicApiClient::requestGameAchievements(int appId, QString language)
@@ -167,10 +165,8 @@ QCoro::Task<SteamPublicApiClient::Percentages> SteamPublicApiClient::getGlobalAc
     const auto self = shared_from_this();
     if (const auto cached = m_percentagesCache.constFind(appId); cached != m_percentagesCache.cend())
         co_return Percentages(*cached);
-    std::optional<QFuture<Percentages>> pending = m_pendingPercentages.find(appId);
-    if (!pending)
-        pending = m_pendingPercentages.start(appId, fetchGlobalAchievementPercentages(appId));
-    const QFuture<Percentages> read = *pending;
+    const QFuture<Percentages> read =
+        m_pendingPercentages.load(appId, [&] { return fetchGlobalAchievementPercentages(appId); });
     co_return co_await read;
 }
 

@@ -3,7 +3,7 @@
 #include "app/steam/local/SchemaAchievement.h"
 #include "app/steam/online/GameAchievementCatalog.h"
 #include "app/steam/online/GameAchievementInfo.h"
-#include "app/steam/online/SharedReads.h"
+#include "engine/async/SharedLoads.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -54,9 +54,9 @@ private:
     QString m_language;
     QHash<QString, GameAchievementCatalog> m_catalogCache;
     QHash<QString, QList<SchemaAchievement>> m_schemaCache;
-    SharedReads<QString, RawCatalog> m_pendingAchievements;
+    SharedLoads<QString, RawCatalog> m_pendingAchievements;
     QHash<int, Percentages> m_percentagesCache;
-    SharedReads<int, Percentages> m_pendingPercentages;
+    SharedLoads<int, Percentages> m_pendingPercentages;
 };
 
 } // namespace kestrovin

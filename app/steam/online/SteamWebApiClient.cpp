@@ -186,53 +186,11 @@ void SteamWebApiClient::muteAfterFailure(const QString& reason)
 QCoro::Task<QList<PlayerAchievement>> SteamWebApiClient::schedulePlayerAchievements(QString steamId, int appId, bool scan)
 {
     QPointer<SteamWebApiClient> self(this);
-    return runWithRequestSlot([self, steamId, appId, scan]() -> QCoro::Task<QList<PlayerAchievement>> {
-        if (!self)
-            throw clientClosed();
-        return self->requestPlayerAchievements(steamId, appId, scan);
-    });
-}
-
-QCoro::Task<QList<PlayerAchievement>>
-SteamWebApiClient::runWithRequestSlot(std::function<QCoro::Task<QList<PlayerAchievement>>()> task)
-{
-    QPointer<SteamWebApiClient> self(this);
-    if (m_activeRequests < requestSlots) {
-        ++m_activeRequests;
-    } else {
-        auto waiter = std::make_shared<QPromise<void>>();
-        waiter->start();
-        m_slotWaiters.push_back(waiter);
-        const QFuture<void> turn = waiter->future();
-        co_await awaitSettled(turn);
-        // The slot was handed over by releaseRequestSlot; the count already holds it.
-        if (!self)
-            throw clientClosed();
-    }
-
-    // Hands the slot on however the task ends.
-    struct SlotRelease {
-        QPointer<SteamWebApiClient> client;
-        ~SlotRelease()
-        {
-            if (client)
-                client->releaseRequestSlot();
-        }
-    } release{self};
-
-    auto running = task();
-    co_return co_await std::move(running);
-}
-
-void SteamWebApiClient::releaseRequestSlot()
-{
-    if (!m_slotWaiters.empty()) {
-        const std::shared_ptr<QPromise<void>> next = m_slotWaiters.front();
-        m_slotWaiters.pop_front();
-        next->finish();
-        return;
-    }
-    --m_activeRequests;
+    // The slot is handed on however the request ends.
+    const AsyncSemaphore::Permit slot = co_await m_requestSlots.acquire();
+    if (!self)
+        throw clientClosed();
+    co_return co_await self->requestPlayerAchievements(steamId, appId, scan);
 }
 
 QCoro::Task<QList<PlayerAchievement>> SteamWebApiClient::requestPlayerAchievements(QString steamId, int appId, bool scan)

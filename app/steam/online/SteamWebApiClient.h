@@ -2,16 +2,15 @@
 
 #include "app/core/model/OwnedGame.h"
 #include "app/steam/online/PlayerAchievement.h"
+#include "engine/async/AsyncSemaphore.h"
 #include "engine/http/HttpClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QList>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -60,8 +59,8 @@ public:
     const QString& muteReason() const { return m_muteReason; }
     const std::optional<QString>& verifiedSteamId() const { return m_verifiedSteamId; }
     bool isProbeInFlight() const { return m_probe.has_value(); }
-    int activeRequests() const { return m_activeRequests; }
-    int slotWaiterCount() const { return static_cast<int>(m_slotWaiters.size()); }
+    int activeRequests() const { return m_requestSlots.active(); }
+    int slotWaiterCount() const { return m_requestSlots.waiterCount(); }
 
     // Whether a refused answer says the profile is private rather than something else
     // (a key problem, an HTML error page, a refusal of the proxy).
@@ -79,8 +78,6 @@ private:
     void setPrivateProfileSteamId(std::optional<QString> steamId);
 
     QCoro::Task<QList<PlayerAchievement>> schedulePlayerAchievements(QString steamId, int appId, bool scan);
-    QCoro::Task<QList<PlayerAchievement>> runWithRequestSlot(std::function<QCoro::Task<QList<PlayerAchievement>>()> task);
-    void releaseRequestSlot();
     QCoro::Task<QList<PlayerAchievement>> requestPlayerAchievements(QString steamId, int appId, bool scan);
     QList<PlayerAchievement> readPlayerStats(const QJsonValue& body, const QString& steamId, int appId);
     QList<PlayerAchievement> playerAchievementsFailed(std::exception_ptr error, const QString& steamId, int appId);
@@ -94,8 +91,7 @@ private:
     QString m_muteReason;
     std::optional<QFuture<void>> m_probe;
     std::optional<QString> m_verifiedSteamId;
-    std::deque<std::shared_ptr<QPromise<void>>> m_slotWaiters;
-    int m_activeRequests = 0;
+    AsyncSemaphore m_requestSlots{requestSlots};
 };
 
 } // namespace kestrovin

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrovin {
 
@@ -37,8 +38,9 @@ QCoro::Task<std::optional<GameSnapshot>> readLogged(QString file)
 // have (none: no snapshot at all). An update without one is always made.
 using ExpectedUpdatedAt = std::optional<qint64>;
 
-// False when the stored snapshot is no longer the expected one; nothing is written then.
-QCoro::Task<bool> updateInTurn(QPointer<SnapshotCache> cache, int appId, ReferenceNames referenceNames,
+// The snapshot written; none when the stored snapshot is no longer the expected one, and
+// nothing is written then.
+QCoro::Task<std::optional<GameSnapshot>> updateInTurn(QPointer<SnapshotCache> cache, int appId, ReferenceNames referenceNames,
                                QString gameName, QString owner, QList<Achievement> achievements, qint64 updatedAt,
                                SnapshotUpdateOptions options, std::optional<ExpectedUpdatedAt> expected)
 {
@@ -47,7 +49,7 @@ QCoro::Task<bool> updateInTurn(QPointer<SnapshotCache> cache, int appId, Referen
     const QString file = SnapshotCache::snapshotFile(directory, appId);
     std::optional<GameSnapshot> stored = co_await readLogged(file);
     if (expected && (stored ? ExpectedUpdatedAt(stored->updatedAt) : std::nullopt) != *expected)
-        co_return false;
+        co_return std::nullopt;
     if (stored && isOtherOwner(*stored, owner)) {
         logWarning(QStringLiteral("[cache] %1: snapshot belongs to another account → replacing, not merging").arg(appId));
         stored.reset();
@@ -59,7 +61,7 @@ QCoro::Task<bool> updateInTurn(QPointer<SnapshotCache> cache, int appId, Referen
     co_await writeSnapshotFile(file, written);
     if (cache)
         cache->countCompletionChange(written.completion, old);
-    co_return true;
+    co_return written;
 }
 
 QCoro::Task<> replaceInTurn(QPointer<SnapshotCache> cache, GameSnapshot snapshot, ReferenceNames referenceNames)
@@ -125,16 +127,37 @@ QCoro::Task<std::optional<GameSnapshot>> SnapshotCache::readSnapshot(int appId)
     co_return co_await readLogged(snapshotFile(directory, appId));
 }
 
+QCoro::Task<QHash<int, std::optional<GameSnapshot>>> SnapshotCache::readSnapshots(QList<int> appIds)
+{
+    const QString directory = co_await cacheDirectory();
+    QFuture<QList<SnapshotFileRead>> reading = QtConcurrent::run([directory, appIds]() {
+        QList<SnapshotFileRead> reads;
+        reads.reserve(appIds.size());
+        for (const int appId : appIds)
+            reads.append(readSnapshotFile(snapshotFile(directory, appId)));
+        return reads;
+    });
+    QList<SnapshotFileRead> reads = co_await reading;
+    QHash<int, std::optional<GameSnapshot>> snapshots;
+    for (qsizetype i = 0; i < appIds.size(); ++i) {
+        if (reads[i].failure)
+            logSnapshotReadMiss(snapshotFile(directory, appIds[i]), reads[i].failure);
+        snapshots.insert(appIds[i], std::move(reads[i].snapshot));
+    }
+    co_return snapshots;
+}
+
 QCoro::Task<> SnapshotCache::updateSnapshot(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
                                             QList<Achievement> achievements, qint64 updatedAt,
                                             SnapshotUpdateOptions options)
 {
-    QCoro::Task<bool> update = queueUpdate(appId, std::move(referenceNames), std::move(gameName), std::move(owner),
-                                           std::move(achievements), updatedAt, std::move(options), std::nullopt);
+    QCoro::Task<std::optional<GameSnapshot>> update =
+        queueUpdate(appId, std::move(referenceNames), std::move(gameName), std::move(owner), std::move(achievements),
+                    updatedAt, std::move(options), std::nullopt);
     co_await std::move(update);
 }
 
-QCoro::Task<bool> SnapshotCache::updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
+QCoro::Task<std::optional<GameSnapshot>> SnapshotCache::updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
                                                              ReferenceNames referenceNames, QString gameName,
                                                              QString owner, QList<Achievement> achievements,
                                                              qint64 updatedAt, SnapshotUpdateOptions options)
@@ -143,13 +166,13 @@ QCoro::Task<bool> SnapshotCache::updateSnapshotUnlessChanged(std::optional<qint6
                        updatedAt, std::move(options), seenUpdatedAt);
 }
 
-QCoro::Task<bool> SnapshotCache::queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
+QCoro::Task<std::optional<GameSnapshot>> SnapshotCache::queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
                                              QList<Achievement> achievements, qint64 updatedAt,
                                              SnapshotUpdateOptions options,
                                              std::optional<std::optional<qint64>> expectedUpdatedAt)
 {
     // Queued before the first suspension, so updates keep the order of their calls.
-    QFuture<bool> written = serializeByKey(
+    QFuture<std::optional<GameSnapshot>> written = serializeByKey(
         appId, [cache = QPointer<SnapshotCache>(this), appId, referenceNames = std::move(referenceNames),
                 gameName = std::move(gameName), owner = std::move(owner), achievements = std::move(achievements),
                 updatedAt, options = std::move(options), expectedUpdatedAt]() {

@@ -9,6 +9,7 @@
 #include "engine/async/KeyedSerialChain.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -45,6 +46,10 @@ public:
     // The stored snapshot, or none. A missing, damaged or old-format file is a silent
     // miss; one that decodes but does not make a snapshot is logged, then a miss.
     QCoro::Task<std::optional<GameSnapshot>> readSnapshot(int appId);
+    // The stored snapshots of many games, one entry per app id, read alike in one job on
+    // a worker thread (a job per game spends far longer hopping between threads than
+    // decoding); misses are logged in the order of `appIds`.
+    QCoro::Task<QHash<int, std::optional<GameSnapshot>>> readSnapshots(QList<int> appIds);
 
     // Merges a newly read list into the stored snapshot and writes it, all within the
     // game's turn of its write queue; ends when the file is on disk. `owner` is the
@@ -53,9 +58,10 @@ public:
                                  QList<Achievement> achievements, qint64 updatedAt, SnapshotUpdateOptions options = {});
     // The same update, made only while the stored snapshot is still the one the caller
     // saw (`seenUpdatedAt`: its updatedAt, none when there was no snapshot). The check and
-    // the write share the game's turn, so no other writer can land between them. False,
-    // with nothing written, when the snapshot changed. Throws the write's failure.
-    QCoro::Task<bool> updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
+    // the write share the game's turn, so no other writer can land between them. The
+    // snapshot written, or none, with nothing written, when the snapshot changed. Throws
+    // the write's failure.
+    QCoro::Task<std::optional<GameSnapshot>> updateSnapshotUnlessChanged(std::optional<qint64> seenUpdatedAt, int appId,
                                                   ReferenceNames referenceNames, QString gameName, QString owner,
                                                   QList<Achievement> achievements, qint64 updatedAt,
                                                   SnapshotUpdateOptions options = {});
@@ -89,7 +95,7 @@ public:
 private:
     // Queues an update in the game's turn; `expectedUpdatedAt`, when given, is the
     // stored updatedAt (none: no snapshot) the update may only be made over.
-    QCoro::Task<bool> queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
+    QCoro::Task<std::optional<GameSnapshot>> queueUpdate(int appId, ReferenceNames referenceNames, QString gameName, QString owner,
                                   QList<Achievement> achievements, qint64 updatedAt, SnapshotUpdateOptions options,
                                   std::optional<std::optional<qint64>> expectedUpdatedAt);
     QCoro::Task<QSet<int>> scanAppIds(SnapshotPredicate predicate);

@@ -2,6 +2,7 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/AtomicFileWrite.h"
+#include "app/core/StorageError.h"
 #include "app/sync/cache/CacheEnvelope.h"
 #include "app/sync/cache/CanonicalSnapshotReader.h"
 #include "app/sync/cache/Gzip.h"
@@ -24,7 +25,12 @@ SnapshotFileRead readSnapshotFile(const QString& path)
         const std::optional<QByteArray> bytes = readCacheFile(path);
         if (!bytes)
             return {};
-        const std::optional<QByteArray> text = gzipDecompress(*bytes);
+        const GzipRead opened = readGzip(*bytes, cacheFileGzipRules);
+        // A snapshot that inflates past the limit is a damaged file worth a log line;
+        // other bodies that do not open are plain misses, as a missing file is.
+        if (opened.fault == GzipFault::tooLarge && !opened.opened())
+            throw StorageError(QStringLiteral("the snapshot inflates to more than %1 bytes").arg(cacheFileGzipRules.limit));
+        const std::optional<QByteArray>& text = opened.bytes;
         if (!text)
             return {};
         // Files this app wrote are read straight into the records; anything else takes

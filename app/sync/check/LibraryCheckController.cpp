@@ -28,7 +28,7 @@ QCoro::Task<> LibraryCheckController::runLibraryCheck()
 {
     if (state().running)
         co_return;
-    const std::weak_ptr<int> alive = m_life;
+    const LifeToken::Watch owner = m_life.watch();
     const Ref ref = this->ref();
 
     auto names = std::make_shared<QHash<int, QString>>();
@@ -51,11 +51,11 @@ QCoro::Task<> LibraryCheckController::runLibraryCheck()
             names->insert(game.appid, game.name);
             appIds.append(game.appid);
         }
-        if (!alive.expired()) {
-            auto report = [this, alive, &changed](const LibraryScanProgress& event) {
+        if (owner.alive()) {
+            auto report = [this, owner, &changed](const LibraryScanProgress& event) {
                 if (event.changedAppId)
                     changed.insert(*event.changedAppId);
-                if (alive.expired())
+                if (!owner.alive())
                     return false;
                 setState(LibraryCheckState{event, !event.stop});
                 return true;
@@ -67,7 +67,7 @@ QCoro::Task<> LibraryCheckController::runLibraryCheck()
         failure = std::current_exception();
     }
 
-    if (!alive.expired()) {
+    if (owner.alive()) {
         if (m_scan == scan)
             m_scan.reset();
         setState(state().copyWith(false));

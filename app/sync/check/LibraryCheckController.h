@@ -2,6 +2,7 @@
 
 #include "app/sync/check/LibraryCheckState.h"
 #include "app/sync/check/LibraryScan.h"
+#include "engine/async/LifeToken.h"
 #include "engine/state/Notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,7 @@ public:
 private:
     std::shared_ptr<LibraryScan> m_scan;
     // Expires with the controller: a run checks it after every wait.
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 } // namespace kestrovin

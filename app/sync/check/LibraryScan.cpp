@@ -2,10 +2,10 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/StackTrace.h"
-#include "engine/async/BackgroundWorker.h"
 #include "app/sync/cache/GuardedCacheWrite.h"
 #include "app/sync/cache/SnapshotFile.h"
 #include "app/sync/cache/SnapshotScan.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/http/HttpFailure.h"
 
@@ -58,36 +58,21 @@ GameCheckOutcome goodOutcome(bool newPlatinum = false, bool changed = false)
     return outcome;
 }
 
-// What the plan needs of one game's stored snapshot.
-struct PlanEntry {
-    int appId = 0;
-    bool stored = false;
-    // Stored without this account's completion and not updated since `stalerThan`.
-    bool staleUnverified = false;
-    qint64 updatedAt = 0;
-    // The file is there but could not be read or did not make a snapshot.
-    std::exception_ptr failure;
-};
-
-// Reads the snapshot of each game, in order; runs on a worker thread.
-QList<PlanEntry> readPlanEntries(const QString& directory, const QList<int>& appIds, const SnapshotPredicate& verified,
-                                 qint64 stalerThan)
+std::optional<qint64> updatedAtOf(const std::optional<GameSnapshot>& snapshot)
 {
-    QList<PlanEntry> entries;
-    entries.reserve(appIds.size());
-    for (const int appId : appIds) {
-        SnapshotFileRead read = readSnapshotFile(SnapshotCache::snapshotFile(directory, appId));
-        PlanEntry entry;
-        entry.appId = appId;
-        entry.failure = std::move(read.failure);
-        if (read.snapshot) {
-            entry.stored = true;
-            entry.updatedAt = read.snapshot->updatedAt;
-            entry.staleUnverified = !verified(*read.snapshot) && read.snapshot->updatedAt <= stalerThan;
-        }
-        entries.append(std::move(entry));
-    }
-    return entries;
+    return snapshot ? std::optional<qint64>(snapshot->updatedAt) : std::nullopt;
+}
+
+// Merges a page's list into the stored snapshot unless another writer stored the game
+// since `seenUpdatedAt`; `written` gets the snapshot written, none when it was dropped.
+QCoro::Task<> writeUnlessChanged(std::shared_ptr<SnapshotCache> cache, std::optional<qint64> seenUpdatedAt, int appId,
+                                 ReferenceNames referenceNames, QString gameName, QString steamId,
+                                 QList<Achievement> achievements, std::shared_ptr<std::optional<GameSnapshot>> written)
+{
+    QCoro::Task<std::optional<GameSnapshot>> update = cache->updateSnapshotUnlessChanged(
+        seenUpdatedAt, appId, std::move(referenceNames), std::move(gameName), std::move(steamId),
+        std::move(achievements), nowSeconds(), SnapshotUpdateOptions{false, QStringLiteral("community")});
+    *written = co_await std::move(update);
 }
 
 LibraryScanProgress scanEvent(int done, int total, int newPlatinums, int checkedOk, std::optional<int> changedAppId,
@@ -106,25 +91,20 @@ QCoro::Task<QList<int>> LibraryScan::planScan(QList<int> appIds)
     appIds.removeIf([&](int appId) { return running == appId; });
     if (appIds.isEmpty())
         co_return QList<int>();
-    const std::shared_ptr<SnapshotCache> snapshots = cache;
-    const QString directory = co_await snapshots->cacheDirectory();
-    // Every file is read in one background job: a job per game spends far longer
-    // hopping between threads than decoding.
-    QCoro::Task<QList<PlanEntry>> reading = runInBackgroundWorker(
-        [directory, appIds, verified = std::move(verified), stalerThan = now - freshness]() {
-            return readPlanEntries(directory, appIds, verified, stalerThan);
-        });
-    const QList<PlanEntry> entries = co_await std::move(reading);
+    const std::shared_ptr<LibraryScan> self = shared_from_this();
+    QCoro::Task<QHash<int, std::optional<GameSnapshot>>> reading = cache->readSnapshots(appIds);
+    plannedSnapshots = co_await std::move(reading);
 
+    // Stored without this account's completion and not updated within the hour: stale.
+    const qint64 stalerThan = now - freshness;
     QList<int> neverStored;
     QList<std::pair<int, qint64>> stale;
-    for (const PlanEntry& entry : entries) {
-        if (entry.failure)
-            logSnapshotReadMiss(SnapshotCache::snapshotFile(directory, entry.appId), entry.failure);
-        if (!entry.stored)
-            neverStored.append(entry.appId);
-        else if (entry.staleUnverified)
-            stale.append({entry.appId, entry.updatedAt});
+    for (const int appId : appIds) {
+        const std::optional<GameSnapshot>& stored = plannedSnapshots.value(appId);
+        if (!stored)
+            neverStored.append(appId);
+        else if (!verified(*stored) && stored->updatedAt <= stalerThan)
+            stale.append({appId, stored->updatedAt});
     }
     std::stable_sort(stale.begin(), stale.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [appId, updatedAt] : stale)
@@ -180,8 +160,12 @@ QCoro::Task<std::optional<GameAchievementCatalog>> LibraryScan::fetchScanCatalog
 QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
 {
     const std::shared_ptr<LibraryScan> self = shared_from_this();
-    const std::optional<GameSnapshot> before = co_await cache->readSnapshot(appId);
-    const std::optional<qint64> updatedBefore = before ? std::optional<qint64>(before->updatedAt) : std::nullopt;
+    // The plan read every planned game's snapshot; a game checked outside a plan is read here.
+    std::optional<GameSnapshot> before;
+    if (const auto planned = plannedSnapshots.constFind(appId); planned != plannedSnapshots.cend())
+        before = *planned;
+    else
+        before = co_await cache->readSnapshot(appId);
     // Every planned game costs one catalog read, whatever the page answers.
     QCoro::Task<std::optional<GameAchievementCatalog>> catalogRead = fetchScanCatalog(appId);
     const QFuture<std::optional<GameAchievementCatalog>> catalog = shareTask(std::move(catalogRead));
@@ -238,11 +222,11 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
             co_return goodOutcome();
         if (const auto* unstated = std::get_if<CommunityUnstatedList>(&answer)) {
             QCoro::Task<GameCheckOutcome> applied =
-                applyScanAnswer(appId, unstated->achievements, false, catalog, updatedBefore);
+                applyScanAnswer(appId, unstated->achievements, false, catalog, before);
             co_return co_await std::move(applied);
         }
         const auto& list = std::get<CommunityPublicList>(answer);
-        QCoro::Task<GameCheckOutcome> applied = applyScanAnswer(appId, list.achievements, true, catalog, updatedBefore);
+        QCoro::Task<GameCheckOutcome> applied = applyScanAnswer(appId, list.achievements, true, catalog, before);
         co_return co_await std::move(applied);
     }
     co_return GameCheckOutcome{}; // not reached: the last attempt always answers
@@ -251,18 +235,12 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
 QCoro::Task<GameCheckOutcome> LibraryScan::applyScanAnswer(int appId, QList<CommunityAchievement> achievements,
                                                            bool useCatalog,
                                                            QFuture<std::optional<GameAchievementCatalog>> catalog,
-                                                           std::optional<qint64> updatedBefore)
+                                                           std::optional<GameSnapshot> stored)
 {
     const std::shared_ptr<LibraryScan> self = shared_from_this();
     if (cancelled)
         co_return stopOutcome(LibraryScanStop::cancelled);
 
-    const std::optional<GameSnapshot> stored = co_await cache->readSnapshot(appId);
-    const std::optional<qint64> updatedNow = stored ? std::optional<qint64>(stored->updatedAt) : std::nullopt;
-    if (updatedNow != updatedBefore) {
-        logDebug(QStringLiteral("[scan] %1 changed under the read — dropping a stale answer").arg(appId));
-        co_return GameCheckOutcome{};
-    }
     const auto verified = isVerifiedFor(steamId);
     if (stored && (verified(*stored) || stored->updatedAt > nowSeconds() - freshness))
         co_return GameCheckOutcome{};
@@ -309,15 +287,19 @@ QCoro::Task<GameCheckOutcome> LibraryScan::applyScanAnswer(int appId, QList<Comm
     if (merged.isEmpty())
         co_return GameCheckOutcome{};
 
-    QCoro::Task<> update = cache->updateSnapshot(appId, ReferenceNames(referenceNames), nameOf ? nameOf(appId) : QString(),
-                                                 steamId, merged, nowSeconds(),
-                                                 SnapshotUpdateOptions{false, QStringLiteral("community")});
+    // Written only over the snapshot the check saw: the check and the write share the
+    // game's turn of the cache's write queue, so no other writer can land between them.
+    auto written = std::make_shared<std::optional<GameSnapshot>>();
+    QCoro::Task<> update = writeUnlessChanged(cache, updatedAtOf(stored), appId, ReferenceNames(referenceNames),
+                                              nameOf ? nameOf(appId) : QString(), steamId, merged, written);
     QCoro::Task<bool> guarded = guardedCacheWrite(QStringLiteral("scan(%1)").arg(appId), std::move(update));
     if (!co_await std::move(guarded))
         co_return GameCheckOutcome{};
-
-    const std::optional<GameSnapshot> written = co_await cache->readSnapshot(appId);
-    co_return goodOutcome(written && verified(*written), true);
+    if (!*written) {
+        logDebug(QStringLiteral("[scan] %1 changed under the read — dropping a stale answer").arg(appId));
+        co_return GameCheckOutcome{};
+    }
+    co_return goodOutcome(verified(**written), true);
 }
 
 QCoro::Task<bool> LibraryScan::probeCommunityEndpoint(std::optional<int> lastGood)

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -50,6 +51,9 @@ public:
     ScanPacer catalogPacer{requestSpacing};
     CancelToken cancelToken; // handed to every Community read
     bool cancelled = false;
+    // The snapshots the plan read, by app id (none: not stored); each game's check
+    // starts from its entry, so a run reads every snapshot once.
+    QHash<int, std::optional<GameSnapshot>> plannedSnapshots;
 
     // The games to ask about: those never stored in library order, then those stored
     // without a completion of this account and not updated within the last hour,
@@ -59,10 +63,10 @@ public:
     // rate-limit answer asks), and what the answer means for the run.
     QCoro::Task<GameCheckOutcome> checkGame(int appId);
     // Merges a page's achievements into the stored snapshot when nothing else wrote it
-    // meanwhile. `catalog` is the running catalog read, used with `useCatalog`.
+    // since `stored` was read. `catalog` is the running catalog read, used with `useCatalog`.
     QCoro::Task<GameCheckOutcome> applyScanAnswer(int appId, QList<CommunityAchievement> achievements, bool useCatalog,
                                                   QFuture<std::optional<GameAchievementCatalog>> catalog,
-                                                  std::optional<qint64> updatedBefore);
+                                                  std::optional<GameSnapshot> stored);
     // The game's catalog, or none when it could not be read (logged).
     QCoro::Task<std::optional<GameAchievementCatalog>> fetchScanCatalog(int appId);
     // A forced read of the last game that answered well: whether the stats pages still work.

@@ -57,26 +57,23 @@ PlayerStatsQueue::PlayerStatsQueue(Clock::Duration spacing, WebApiRead webApi, C
 QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::fetchPlayerStats(int appId, bool scan)
 {
     const std::shared_ptr<PlayerStatsQueue> self = shared_from_this();
-    co_await self->takeSlot();
-    std::optional<QList<PlayerAchievement>> stats;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> turn = self->m_spacer.waitTurn();
-        co_await std::move(turn);
-        stats = co_await self->readPlayerStats(appId, scan);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The slot goes back however the read ended.
-    self->releaseSlot();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return stats;
+    // Without an account there is nobody to ask about, so nothing waits for a turn.
+    if (self->m_steamId.isEmpty())
+        co_return std::nullopt;
+    // The slot goes back however the read ends.
+    const AsyncSemaphore::Permit slot = co_await self->m_slots.acquire();
+    QCoro::Task<> turn = self->m_spacer.waitTurn();
+    co_await std::move(turn);
+    co_return co_await self->readPlayerStats(appId, scan);
 }
 
 QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::readPlayerStats(int appId, bool scan)
 {
     const std::shared_ptr<PlayerStatsQueue> self = shared_from_this();
+    // A request with an empty Steam id could only fail, and its failure would mute the
+    // Web API client for every other read.
+    if (self->m_steamId.isEmpty())
+        co_return std::nullopt;
     try {
         QCoro::Task<CommunityStatsAnswer> communityRead = self->m_community(appId);
         const CommunityStatsAnswer answer = co_await std::move(communityRead);
@@ -91,31 +88,6 @@ QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::readPlaye
         logReadFailure(appId, std::current_exception());
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<> PlayerStatsQueue::takeSlot()
-{
-    if (m_active < maxActive) {
-        ++m_active;
-        co_return;
-    }
-    auto waiter = std::make_shared<QPromise<void>>();
-    waiter->start();
-    m_waiters.push_back(waiter);
-    QFuture<void> handedOver = waiter->future();
-    co_await handedOver;
-}
-
-void PlayerStatsQueue::releaseSlot()
-{
-    if (!m_waiters.empty()) {
-        // The first waiter takes over this slot: `active` stays.
-        const std::shared_ptr<QPromise<void>> next = m_waiters.front();
-        m_waiters.pop_front();
-        next->finish();
-        return;
-    }
-    m_active = std::max(0, m_active - 1);
 }
 
 } // namespace kestrovin

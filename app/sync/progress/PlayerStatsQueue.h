@@ -3,13 +3,12 @@
 #include "app/steam/online/PlayerAchievement.h"
 #include "app/sync/progress/CommunityStatsAnswer.h"
 #include "app/sync/progress/RequestSpacer.h"
+#include "engine/async/AsyncSemaphore.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPromise>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,26 +31,23 @@ public:
     PlayerStatsQueue(Clock::Duration spacing, WebApiRead webApi, CommunityStatsFetch community, QString steamId);
 
     // Waits for a slot and a spacing turn, then reads. Absent when the stats cannot be
-    // read (the reason is logged where it matters); never fails in practice.
+    // read (the reason is logged where it matters), and at once without a request when
+    // the queue has no account; never fails in practice.
     QCoro::Task<std::optional<QList<PlayerAchievement>>> fetchPlayerStats(int appId, bool scan);
     // The read itself, without queueing: the Community page first, then the Web API.
     QCoro::Task<std::optional<QList<PlayerAchievement>>> readPlayerStats(int appId, bool scan);
 
     const QString& steamId() const { return m_steamId; }
-    int active() const { return m_active; }
-    int waiterCount() const { return static_cast<int>(m_waiters.size()); }
+    int active() const { return m_slots.active(); }
+    int waiterCount() const { return m_slots.waiterCount(); }
     const RequestSpacer& spacer() const { return m_spacer; }
 
 private:
-    QCoro::Task<> takeSlot();
-    void releaseSlot();
-
+    AsyncSemaphore m_slots{maxActive};
     RequestSpacer m_spacer;
     WebApiRead m_webApi;
     CommunityStatsFetch m_community;
     QString m_steamId;
-    int m_active = 0;
-    std::deque<std::shared_ptr<QPromise<void>>> m_waiters;
 };
 
 } // namespace kestrovin

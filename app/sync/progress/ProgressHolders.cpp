@@ -32,20 +32,23 @@ QCoro::Task<> refreshThenRebuild(Ref ref, ProgressReader reader, int appId, Game
     ref.invalidateSelf();
 }
 
+QCoro::Task<CommunityStatsAnswer> fetchCommunityStats(CommunityAchievementSource source, int appId)
+{
+    auto fetch = source.fetch(appId);
+    const SourceAnswer answer = co_await std::move(fetch);
+    CommunityStatsAnswer stats;
+    stats.served = answer.isServed();
+    stats.achievements = answer.achievements();
+    stats.error = answer.error();
+    co_return stats;
+}
+
 } // namespace
 
 CommunityStatsFetch communityStatsFetch(CommunityAchievementSource source)
 {
     // The resolver's Community source answers for the queue too.
-    return [source = std::move(source)](int appId) -> QCoro::Task<CommunityStatsAnswer> {
-        auto fetch = source.fetch(appId);
-        const SourceAnswer answer = co_await std::move(fetch);
-        CommunityStatsAnswer stats;
-        stats.served = answer.isServed();
-        stats.achievements = answer.achievements();
-        stats.error = answer.error();
-        co_return stats;
-    };
+    return [source = std::move(source)](int appId) { return fetchCommunityStats(source, appId); };
 }
 
 const ValueProvider<Clock::Duration> statsRequestSpacingProvider([](Ref) { return Clock::Duration(1000); });

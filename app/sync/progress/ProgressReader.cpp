@@ -49,9 +49,9 @@ QCoro::Task<> writeUnlessChanged(std::shared_ptr<SnapshotCache> cache, int appId
                                  QList<PlayerAchievement> stats, QString name, QString steamId,
                                  std::shared_ptr<bool> changed)
 {
-    QCoro::Task<bool> update = cache->updateSnapshotUnlessChanged(before, appId, apiNamesOf(stats), name, steamId,
-                                                                  achievementsFromPlayerStats(stats), nowSeconds());
-    *changed = !co_await std::move(update);
+    QCoro::Task<std::optional<GameSnapshot>> update = cache->updateSnapshotUnlessChanged(
+        before, appId, apiNamesOf(stats), name, steamId, achievementsFromPlayerStats(stats), nowSeconds());
+    *changed = !(co_await std::move(update)).has_value();
 }
 
 } // namespace

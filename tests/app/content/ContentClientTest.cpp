@@ -2,6 +2,7 @@
 #include "app/content/NoContentSource.h"
 #include "app/core/AppLog.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpClient.h"
 #include "tests/app/content/Gzip.h"
@@ -71,10 +72,10 @@ struct FakeTokens {
     ContentTokenSource source()
     {
         return ContentTokenSource{
-            [this]() -> QCoro::Task<std::optional<QString>> {
+            keptAlive([this]() -> QCoro::Task<std::optional<QString>> {
                 ++obtained;
                 co_return tokens.isEmpty() ? std::nullopt : std::optional<QString>(tokens.first());
-            },
+            }),
             [this](const QString& refused) {
                 discarded << refused;
                 if (!tokens.isEmpty() && tokens.first() == refused)

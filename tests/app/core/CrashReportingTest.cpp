@@ -4,6 +4,7 @@
 #include "app/core/CrashReporting.h"
 #include "app/core/ErrorReportThrottle.h"
 #include "app/core/TracedError.h"
+#include "engine/async/KeptAlive.h"
 #include "tests/app/core/FakeCrashEndpoint.h"
 #include "tests/support/Await.h"
 
@@ -24,9 +25,9 @@ const QString installationId = QStringLiteral("00112233445566778899aabbccddeeff"
 void startReporting(const QString& dsn, const QString& userId = installationId)
 {
     await(CrashReportClient::start([dsn](CrashReportOptions& options) { configureCrashReporting(options, dsn); },
-                                   [userId]() -> QCoro::Task<> {
+                                   keptAlive([userId]() -> QCoro::Task<> {
                                        co_await runAppWithCrashUser(userId, []() -> QCoro::Task<> { co_return; });
-                                   }));
+                                   })));
 }
 
 // Lets queued sends and sockets run for a moment, to show that nothing more arrives.
@@ -182,10 +183,10 @@ TEST_F(CrashReporting, NothingIsSentAfterStopOrWhenNeverStarted)
     // An empty client key leaves reporting off while the app still runs.
     bool appRan = false;
     await(CrashReportClient::start([](CrashReportOptions& options) { configureCrashReporting(options, QString()); },
-                                   [&]() -> QCoro::Task<> {
+                                   keptAlive([&]() -> QCoro::Task<> {
                                        appRan = true;
                                        co_return;
-                                   }));
+                                   })));
     EXPECT_TRUE(appRan);
     EXPECT_FALSE(CrashReportClient::isRunning());
 

@@ -13,6 +13,7 @@
 #include "app/core/TracedError.h"
 #include "app/startup/UiBinding.h"
 #include "app/ui/shell/RootApp.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 #include "engine/channels/MethodChannel.h"
@@ -169,12 +170,12 @@ TEST_F(CrashPath, StartAppRunsInsideTheClientOnlyWhenReportingIsWanted)
         const qsizetype before = endpoint.requests().size();
         bool ranInsideClient = false;
         int runs = 0;
-        const StartUpSteps::StartApp startApp = [&]() -> QCoro::Task<> {
+        const StartUpSteps::StartApp startApp = keptAlive([&]() -> QCoro::Task<> {
             ++runs;
             ranInsideClient = CrashReportClient::isRunning();
             logError(QStringLiteral("[test] a failure during start-up"));
             co_return;
-        };
+        });
         await(startWithCrashReporting(startApp, row.enabled, row.withKey ? endpoint.dsn() : QString(), "id-7"));
         EXPECT_EQ(runs, 1) << row.name;
         EXPECT_EQ(ranInsideClient, row.reports) << row.name;
@@ -230,10 +231,10 @@ protected:
     {
         StartUpSteps steps;
         steps.initializeUiBinding = [] {};
-        steps.setUpWindowPlacement = [this](std::shared_ptr<SettingsStore> store) -> QCoro::Task<> {
+        steps.setUpWindowPlacement = keptAlive([this](std::shared_ptr<SettingsStore> store) -> QCoro::Task<> {
             placedStore = store;
             co_return;
-        };
+        });
         // Stands for the session service, which makes the registry's configuration.
         steps.runRootApp = [this] { rootAppConfig = *serviceLocator().get<AppConfig>(); };
         return steps;

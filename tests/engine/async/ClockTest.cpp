@@ -1,4 +1,5 @@
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "tests/support/Await.h"
 
@@ -27,8 +28,8 @@ TEST(VirtualClock, FiresTimersAndSleepsInTimeOrderIncludingOnesScheduledOnTheWay
         fired << QStringLiteral("first@%1").arg(clock.monotonicMs());
         chained = clock.singleShot(100ms, [&] { fired << QStringLiteral("chained@%1").arg(clock.monotonicMs()); });
     });
-    sleeper(400ms, QStringLiteral("sleepA"));
-    sleeper(2000ms, QStringLiteral("sleepB"));
+    invokeKeptAlive(sleeper, 400ms, QStringLiteral("sleepA"));
+    invokeKeptAlive(sleeper, 2000ms, QStringLiteral("sleepB"));
 
     clock.advance(1500ms);
     EXPECT_EQ(fired, (QStringList{"first@300", "sleepA@400", "chained@400", "timer@1000"}));
@@ -131,7 +132,7 @@ TEST(SystemClock, SleepsAndTimersRunOnTheEventLoop)
 {
     Clock& clock = Clock::system();
     const qint64 before = clock.monotonicMs();
-    test::await([&]() -> QCoro::Task<> { co_await clock.sleep(5ms); }());
+    test::await(invokeKeptAlive([&]() -> QCoro::Task<> { co_await clock.sleep(5ms); }));
     EXPECT_GE(clock.monotonicMs() - before, 4);
 
     int ticks = 0;

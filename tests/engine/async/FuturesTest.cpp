@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "engine/async/TimeLimit.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/async/WhenAll.h"
@@ -74,7 +75,7 @@ TEST(SharedFuture, ThreeCallersAwaitingOneFutureEachGetItsValueOrItsFailure)
                 co_return co_await failureAfter(clock, 1s, QStringLiteral("gone"));
             co_return co_await valueAfter(clock, 1s, 42);
         };
-        const QFuture<int> shared = shareTask(work());
+        const QFuture<int> shared = shareTask(invokeKeptAlive(work));
         QString a, b, c;
         record(awaitFuture(shared), a);
         record(awaitFuture(shared), b);
@@ -124,7 +125,7 @@ TEST(WhenAll, AnswersInOrderAfterAllEndedOrRethrowsTheFirstFailureByPosition)
         std::vector<QCoro::Task<int>> tasks;
         tasks.push_back(failureAfter(clock, 2s, QStringLiteral("first")));
         tasks.push_back(failureAfter(clock, 1s, QStringLiteral("second")));
-        tasks.push_back(slow());
+        tasks.push_back(invokeKeptAlive(slow));
         [](auto all, QString* into) -> QCoro::Task<> {
             try {
                 co_await std::move(all);
@@ -205,7 +206,7 @@ TEST(TimeLimit, LateWorkRunsOnAndItsResultIsDroppedAfterTheCallerIsGone)
         const QString value = co_await std::move(limited);
         if (self) // the caller checks its object after the await, as every caller must
             *into = value;
-    }(withTimeLimit(lateWork(), 2s, QStringLiteral("fallback"), clock), guard, &answer);
+    }(withTimeLimit(invokeKeptAlive(lateWork), 2s, QStringLiteral("fallback"), clock), guard, &answer);
 
     clock.advance(2s);
     EXPECT_EQ(answer, QStringLiteral("fallback"));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace kestrovin;
 using kestrovin::test::await;
 
@@ -57,6 +59,39 @@ TEST(ChannelRegistry, UnknownChannelAndMethodAreClearErrors)
         EXPECT_EQ(error.code, QString::fromLatin1(row.code)) << row.channel << "." << row.method;
         EXPECT_TRUE(error.message.contains(QStringLiteral("missing")));
     }
+}
+
+TEST(ChannelRegistry, AHandlerThatThrowsAnythingAnswersAPlatformError)
+{
+    struct Row {
+        const char* method;
+        PlatformError error;
+    };
+    const Row rows[] = {
+        {"platform", {QStringLiteral("denied"), QStringLiteral("not today"), 7}},
+        {"standard", {QString::fromLatin1(channel_errors::handlerFailed), QStringLiteral("The channel handler failed: bad row"), {}}},
+        {"other", {QString::fromLatin1(channel_errors::handlerFailed), QStringLiteral("The channel handler failed"), {}}},
+        {"sync", {QString::fromLatin1(channel_errors::handlerFailed), QStringLiteral("The channel handler failed: no file"), {}}},
+    };
+    ChannelRegistry registry;
+    MethodTable table;
+    table.on(QStringLiteral("platform"), [](const MethodCall&, const ChannelReply&) {
+        throw PlatformException({QStringLiteral("denied"), QStringLiteral("not today"), 7});
+    });
+    table.on(QStringLiteral("standard"), [](const MethodCall&, const ChannelReply&) { throw std::out_of_range("bad row"); });
+    table.on(QStringLiteral("other"), [](const MethodCall&, const ChannelReply&) { throw 42; });
+    table.onSync(QStringLiteral("sync"), [](const MethodCall&) -> QVariant { throw std::runtime_error("no file"); });
+    registry.registrarFor(QStringLiteral("Thrower"))->setMethodHandler(QStringLiteral("thrower"), table.handler(QStringLiteral("thrower")));
+    for (const Row& row : rows) {
+        const PlatformError error = await(errorOf(registry, QStringLiteral("thrower"), QString::fromLatin1(row.method)));
+        EXPECT_EQ(error, row.error) << row.method;
+    }
+    // A handler that answered before it threw keeps its answer.
+    registry.registrarFor(QStringLiteral("Late"))->setMethodHandler(QStringLiteral("late"), [](const MethodCall&, const ChannelReply& reply) {
+        reply.success(5);
+        throw std::runtime_error("after the answer");
+    });
+    EXPECT_EQ(await(registry.invoke(QStringLiteral("late"), QStringLiteral("any"))).toInt(), 5);
 }
 
 TEST(ChannelRegistry, HandlerThatNeverAnswersEndsTheCallInsteadOfHanging)

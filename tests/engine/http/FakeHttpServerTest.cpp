@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpClient.h"
 #include "tests/engine/http/HttpTestSupport.h"
 #include "tests/support/FakeHttpServer.h"
@@ -53,9 +54,9 @@ TEST(FakeHttpServer, HeldAnswersWaitForTheTestAndGoOutInArrivalOrder)
         const HttpResponse answer = co_await client.send(request);
         answered.append(answer.json.toObject().value(QStringLiteral("n")).toInt());
     };
-    auto first = sendOne(1);
+    auto first = invokeKeptAlive(sendOne, 1);
     ASSERT_TRUE(server.waitForRequests(1));
-    auto second = sendOne(2);
+    auto second = invokeKeptAlive(sendOne, 2);
     ASSERT_TRUE(server.waitForRequests(2));
     EXPECT_TRUE(spinUntil([&] { return server.heldCount() == 2; }));
     EXPECT_TRUE(answered.isEmpty());

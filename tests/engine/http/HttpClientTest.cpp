@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpClient.h"
 #include "tests/engine/http/HttpTestSupport.h"
 #include "tests/support/FakeHttpServer.h"
@@ -212,14 +213,14 @@ TEST(HttpClient, ARequestOfAClientThatIsDestroyedEndsAsCancelled)
 
     std::optional<HttpFailureKind> kind;
     bool finished = false;
-    auto running = [&]() -> QCoro::Task<> {
+    auto running = invokeKeptAlive([&]() -> QCoro::Task<> {
         try {
             co_await client->send(HttpRequest::get(QStringLiteral("/held")));
         } catch (const HttpFailure& failure) {
             kind = failure.kind();
         }
         finished = true;
-    }();
+    });
     ASSERT_TRUE(server.waitForRequests(1));
     delete client;
     ASSERT_TRUE(spinUntil([&] { return finished; }));

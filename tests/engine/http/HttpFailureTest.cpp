@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpsTrust.h"
 #include "tests/engine/http/HttpTestSupport.h"
@@ -101,14 +102,14 @@ TEST(HttpFailure, EachWayARequestCanFailHasItsKind)
         bool finished = false;
         QElapsedTimer clock;
         clock.start();
-        auto running = [&]() -> QCoro::Task<> {
+        auto running = invokeKeptAlive([&]() -> QCoro::Task<> {
             try {
                 co_await client.send(scenario.request);
             } catch (const HttpFailure& caught) {
                 failure = caught;
             }
             finished = true;
-        }();
+        });
         if (scenario.whileWaiting) {
             ASSERT_TRUE(server.waitForRequests(1));
             scenario.whileWaiting();

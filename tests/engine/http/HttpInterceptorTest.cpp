@@ -1,3 +1,4 @@
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/QueuedHttpInterceptor.h"
 #include "tests/engine/http/HttpTestSupport.h"
@@ -139,8 +140,8 @@ TEST(HttpInterceptor, AQueuedInterceptorRunsEachKindOfStepOneRequestAtATime)
             ++failures;
         }
     };
-    auto first = sendOne(QStringLiteral("/one"));
-    auto second = sendOne(QStringLiteral("/two"));
+    auto first = invokeKeptAlive(sendOne, QStringLiteral("/one"));
+    auto second = invokeKeptAlive(sendOne, QStringLiteral("/two"));
     ASSERT_TRUE(spinUntil([&] { return failures == 2; }));
 
     // "/one" asked first and its steps take longer, yet "/two" waits for each of them.

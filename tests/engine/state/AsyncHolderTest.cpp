@@ -1,5 +1,6 @@
 #include "TestHolders.h"
 
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/AsyncProvider.h"
 #include "engine/state/ValueProvider.h"
@@ -24,7 +25,7 @@ struct ScriptedLoader {
     int builds = 0;
     QList<bool> stillCurrentAtEnd;
 
-    AsyncProvider<QString> holder{[this](Ref ref) -> QCoro::Task<QString> {
+    AsyncProvider<QString> holder{keptAlive([this](Ref ref) -> QCoro::Task<QString> {
         const int build = builds++;
         co_await clock.sleep(delays.value(build, 1s));
         stillCurrentAtEnd << ref.isCurrent();
@@ -32,7 +33,7 @@ struct ScriptedLoader {
         if (answer.isEmpty())
             throw std::runtime_error("load failed");
         co_return answer;
-    }};
+    })};
 };
 
 QString describe(const AsyncValue<QString>& state)
@@ -91,18 +92,18 @@ TEST(AsyncHolder, ThreeCallersAwaitTheFutureAndANewBuildIsAChangeForItsWatchers)
     loader.answers = {QStringLiteral("a"), QStringLiteral("b")};
     Container container;
     int dependentBuilds = 0;
-    AsyncProvider<QString> dependent([&](Ref ref) -> QCoro::Task<QString> {
+    AsyncProvider<QString> dependent(keptAlive([&](Ref ref) -> QCoro::Task<QString> {
         ++dependentBuilds;
         const QString upstream = co_await ref.watchFuture(loader.holder);
         co_return upstream + QStringLiteral("!");
-    });
+    }));
     container.listen(dependent, [](const AsyncValue<QString>&) {});
 
     QStringList results;
     auto awaiter = [&]() -> QCoro::Task<> { results << co_await container.future(loader.holder); };
-    awaiter();
-    awaiter();
-    awaiter();
+    invokeKeptAlive(awaiter);
+    invokeKeptAlive(awaiter);
+    invokeKeptAlive(awaiter);
     loader.clock.advance(1s);
     EXPECT_EQ(results, (QStringList{"a", "a", "a"}));
     EXPECT_EQ(container.read(dependent).value(), QStringLiteral("a!"));
@@ -126,9 +127,9 @@ TEST(AsyncHolder, AFailureReachesEveryAwaiterOfTheFuture)
             ++failures;
         }
     };
-    awaiter();
-    awaiter();
-    awaiter();
+    invokeKeptAlive(awaiter);
+    invokeKeptAlive(awaiter);
+    invokeKeptAlive(awaiter);
     loader.clock.advance(1s);
     EXPECT_EQ(failures, 3);
 }

@@ -1,5 +1,6 @@
 #include "TestHolders.h"
 
+#include "engine/async/KeptAlive.h"
 #include "engine/async/Microtasks.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/AsyncProvider.h"
@@ -26,7 +27,7 @@ TEST(BuildLiveness, BackgroundWorkInvalidatesItsHolderOnlyWhileItsBuildIsCurrent
         VirtualClock clock;
         int builds = 0;
         QList<bool> currentAfterWork;
-        AsyncProvider<int> progress([&](Ref ref) -> QCoro::Task<int> {
+        AsyncProvider<int> progress(keptAlive([&](Ref ref) -> QCoro::Task<int> {
             const int build = ++builds;
             if (build == 1) {
                 [](Ref self, VirtualClock* c, QList<bool>* seen) -> QCoro::Task<> {
@@ -37,7 +38,7 @@ TEST(BuildLiveness, BackgroundWorkInvalidatesItsHolderOnlyWhileItsBuildIsCurrent
                 }(ref, &clock, &currentAfterWork);
             }
             co_return build;
-        });
+        }));
         Container container;
         container.listen(progress, [](const AsyncValue<int>&) {});
         if (row.replaceBeforeTheWorkEnds) {

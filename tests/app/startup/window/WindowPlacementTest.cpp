@@ -1,6 +1,8 @@
 #include "app/startup/window/CloseFlusher.h"
 #include "app/startup/window/WindowPlacement.h"
+#include "engine/async/KeptAlive.h"
 #include "tests/app/startup/window/WindowPlacementHarness.h"
+#include "tests/app/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 
 #include <gtest/gtest.h>
@@ -363,12 +365,12 @@ TEST(CloseFlusher, ClearsClosingOnlyWhenTheWindowDidNotClose)
     bool closeFails = true;
     int closes = 0;
     auto flusher = CloseFlusher::create({[]() -> QCoro::Task<> { co_return; }, []() -> QCoro::Task<> { co_return; },
-                                         [&]() -> QCoro::Task<> {
+                                         keptAlive([&]() -> QCoro::Task<> {
                                              ++closes;
                                              if (closeFails)
                                                  throw std::runtime_error("refused");
                                              co_return;
-                                         }});
+                                         })});
     await(flusher->closeWindowGracefully());
     EXPECT_FALSE(flusher->isClosing());
     closeFails = false;

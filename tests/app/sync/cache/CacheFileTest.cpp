@@ -161,6 +161,7 @@ TEST(CacheFile, FilesThatOpenButMakeNoSnapshotAreLoggedMisses)
         {"app id as text", appIdAsText},
         {"an achievement that is not an object", achievementAsText},
         {"no app id", snapshotText("\"ver\":2,\"x\":0").replace("\"appId\":570,", "")},
+        {"a body that inflates past 64 MiB", QByteArray(64 * 1024 * 1024 + 1, ' ')},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

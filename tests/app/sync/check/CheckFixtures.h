@@ -5,6 +5,7 @@
 #include "app/sync/cache/SnapshotCache.h"
 #include "app/sync/cache/SnapshotFile.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
 #include "tests/app/sync/cache/SnapshotFixtures.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
 #include <QSet>
 
 #include <deque>
@@ -105,11 +107,13 @@ public:
     QList<Call> calls;
 };
 
-// The keyless catalog: names per game, or an HTTP failure for the games listed.
+// The keyless catalog: names per game, or an HTTP failure for the games listed. While
+// `held` is set and unfinished, reads wait for it before answering.
 struct FakeCatalogs {
     QHash<int, QSet<QString>> names;
     QSet<int> failing;
     QList<std::pair<int, qint64>> calls; // app id, monotonic time
+    std::shared_ptr<QPromise<void>> held;
 
     LibraryScan::CatalogRead reader()
     {
@@ -120,6 +124,10 @@ private:
     QCoro::Task<std::optional<GameAchievementCatalog>> read(int appId)
     {
         calls.append({appId, Clock::current().monotonicMs()});
+        if (held) {
+            const QFuture<void> released = held->future();
+            co_await released;
+        }
         if (failing.contains(appId)) {
             throw HttpFailure(HttpFailureKind::connectionError, HttpRequest::get(QStringLiteral("/catalog")), std::nullopt,
                               QStringLiteral("connection refused"));
@@ -172,7 +180,7 @@ public:
             co_await std::move(scanning);
             finished = true;
         };
-        QCoro::Task<> running = runner();
+        QCoro::Task<> running = invokeKeptAlive(runner);
         drive([&] { return finished; });
         EXPECT_TRUE(finished) << "the scan never ended";
         return events;

@@ -1,3 +1,5 @@
+#include "engine/async/KeptAlive.h"
+#include "tests/app/check/CheckFixtures.h"
 #include "tests/app/sync/check/CheckFixtures.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,39 @@ TEST_F(LibraryScanTest, PlanCountsFilesThatDoNotMakeASnapshotAsNeverStoredAndLog
               (QStringList{QStringLiteral("[cache] read(4.acp) failed → miss"), QStringLiteral("[cache] read(2.acp) failed → miss")}));
 }
 
+TEST_F(LibraryScanTest, AWriteQueuedDuringTheCatalogReadWinsOverTheScansAnswer)
+{
+    store(10, 7200, X, false, {"A", "B"});
+    catalogs.names.insert(10, {QStringLiteral("A"), QStringLiteral("B")});
+    catalogs.held = std::make_shared<QPromise<void>>();
+    catalogs.held->start();
+    community->answers = {{10, {CommunityPublicList{{page(QStringLiteral("A"), true, 50), page(QStringLiteral("B"), true, 60)}}}}};
+    // The page has answered while the catalog read still runs: another writer stores the
+    // game then, and only afterwards does the catalog answer.
+    std::optional<QCoro::Task<>> otherWrite;
+    qint64 otherWrittenAt = 0;
+    community->afterAnswer = [&](const FakeCommunity::Call&) {
+        otherWrittenAt = nowSec();
+        otherWrite.emplace(cache->updateSnapshot(10, std::nullopt, QStringLiteral("Other"), X,
+                                                 {stored(QStringLiteral("A"), false, std::nullopt)}, otherWrittenAt));
+        catalogs.held->finish();
+    };
+    LogCapture log;
+    const QList<LibraryScanProgress> events = run(makeScan(), {10});
+    ASSERT_TRUE(otherWrite);
+    await(std::move(*otherWrite));
+
+    for (const LibraryScanProgress& event : events)
+        EXPECT_EQ(event.changedAppId, std::nullopt) << "the scan's answer was written";
+    const std::optional<GameSnapshot> written = storedSnapshot(10);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->updatedAt, otherWrittenAt);
+    EXPECT_FALSE(written->completion);
+    EXPECT_FALSE(written->achievements.constFirst().unlocked);
+    EXPECT_TRUE(log.sink->messages(LogLevel::debug)
+                    .contains(QStringLiteral("[scan] 10 changed under the read — dropping a stale answer")));
+}
+
 TEST_F(LibraryScanTest, RetriesWaitTwoThenFourSecondsOrAsLongAsTheServerAsks)
 {
     struct Case {
@@ -270,13 +305,13 @@ TEST_F(LibraryScanTest, PacerGivesCallersArrivingTogetherOneSecondEachAndAnIdleP
         co_await pacer.waitTurn();
         turns.append(clock.monotonicMs() - start);
     };
-    QCoro::Task<> first = take();
-    QCoro::Task<> second = take();
-    QCoro::Task<> third = take();
+    QCoro::Task<> first = invokeKeptAlive(take);
+    QCoro::Task<> second = invokeKeptAlive(take);
+    QCoro::Task<> third = invokeKeptAlive(take);
     drive([&] { return turns.size() == 3; });
     EXPECT_EQ(turns, (QList<qint64>{0, 1000, 2000}));
 
     clock.advance(std::chrono::seconds(5));
-    QCoro::Task<> idle = take();
+    QCoro::Task<> idle = invokeKeptAlive(take);
     EXPECT_EQ(turns.back(), 7000) << "no wait after a quiet spell";
 }

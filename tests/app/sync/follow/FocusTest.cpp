@@ -1,6 +1,8 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/steam/local/RunningGameHolders.h"
 #include "app/sync/follow/FocusHolders.h"
+#include "engine/async/KeptAlive.h"
+#include "tests/app/follow/FollowFixtures.h"
 #include "tests/app/sync/follow/FollowFixtures.h"
 
 #include <chrono>
@@ -30,12 +32,12 @@ protected:
             Overrides()
                 .add(runningAppIdProvider, running.holder())
                 .add(settingsProvider, presetSettings(lastOpened))
-                .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+                .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>(keptAlive([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
                          co_await Clock::current().sleep(1s);
                          LocalSteamSnapshot snapshot;
                          snapshot.installedGames = installedGames;
                          co_return snapshot;
-                     })));
+                     }))));
         savedSubscription = container->listen(settingsProvider, [this](const AppSettings& settings) {
             saved.push_back(settings.lastOpenedAppId.value_or(-1));
         });
@@ -118,11 +120,11 @@ TEST_F(FocusTest, ASnapshotLoadedBeforeTheFocusIsOnlyUsedOnceItChanges)
         Overrides()
             .add(runningAppIdProvider, running.holder())
             .add(settingsProvider, presetSettings(std::nullopt))
-            .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+            .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>(keptAlive([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
                      LocalSteamSnapshot snapshot;
                      snapshot.installedGames = installedGames;
                      co_return snapshot;
-                 })));
+                 }))));
     Subscription snapshot = container->listen(localSteamSnapshotProvider, [](const AsyncValue<LocalSteamSnapshot>&) {});
     ASSERT_FALSE(container->read(localSteamSnapshotProvider).isLoading());
     focusSubscription = container->listen(focusedGameProvider, [](const std::optional<int>&) {});

@@ -5,6 +5,7 @@
 #include "app/sync/loader/AchievementRow.h"
 #include "app/sync/loader/GameAchievementsView.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/AsyncProvider.h"
 #include "engine/state/Container.h"
@@ -103,7 +104,7 @@ class FakeGameViews {
 public:
     AsyncFamily<GameAchievementsView> family()
     {
-        return AsyncFamily<GameAchievementsView>([this](Ref, int appId) -> QCoro::Task<GameAchievementsView> {
+        return AsyncFamily<GameAchievementsView>(keptAlive([this](Ref, int appId) -> QCoro::Task<GameAchievementsView> {
             ++builds[appId];
             if (failing.contains(appId))
                 throw std::runtime_error("Steam did not answer");
@@ -111,7 +112,7 @@ public:
             view.appId = appId;
             view.rows = rowsOf(rows.value(appId));
             co_return view;
-        });
+        }));
     }
 
     QHash<int, QStringList> rows;

@@ -10,6 +10,7 @@
 #include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/sources/SourceStateError.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
@@ -418,20 +419,20 @@ protected:
         Overrides()
             .add(gameDataLoaderProvider, ValueProvider<GameDataLoader>([this](Ref) { return reads.loader(cache); }))
             .add(snapshotCacheProvider, ValueProvider<std::shared_ptr<SnapshotCache>>([this](Ref) { return cache; }))
-            .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+            .add(localSteamSnapshotProvider, AsyncProvider<LocalSteamSnapshot>(keptAlive([this](Ref) -> QCoro::Task<LocalSteamSnapshot> {
                      LocalSteamSnapshot local;
                      local.installedGames = installed;
                      co_return local;
-                 }))
+                 })))
             .add(libraryGamesProvider,
                  AsyncProvider<QList<OwnedGame>>([](Ref) -> QCoro::Task<QList<OwnedGame>> { co_return {}; }))
             .add(runningAppIdProvider, StreamProvider<std::optional<int>>(
                                            StreamEmits::changesOnly,
                                            [](Ref, StreamSink<std::optional<int>> sink) { sink.add(appId); }))
-            .addFamily(gameProgressProvider, AsyncFamily<GameProgress>([this](Ref, int) -> QCoro::Task<GameProgress> {
+            .addFamily(gameProgressProvider, AsyncFamily<GameProgress>(keptAlive([this](Ref, int) -> QCoro::Task<GameProgress> {
                            ++progressBuilds;
                            co_return GameProgress{};
-                       }))};
+                       })))};
 
     // The holder's first settled state.
     AsyncValue<GameAchievementsView> settled()
@@ -473,6 +474,6 @@ TEST_F(GameAchievementsHolderTest, NoListAnywhereBecomesTheHoldersErrorAndLeaves
     const AsyncValue<GameAchievementsView> value = settled();
     ASSERT_TRUE(value.hasError());
     EXPECT_THROW(std::rethrow_exception(value.error()), SteamProfileNotPublic);
-    spinUntil([] { return false; }, 50);
+    clock.settle(); // a refresh the failed load asked for would be queued by now
     EXPECT_EQ(progressBuilds, 1);
 }

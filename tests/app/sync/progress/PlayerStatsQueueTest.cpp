@@ -3,6 +3,7 @@
 #include "app/steam/online/SteamStatsUnusable.h"
 #include "app/steam/online/SteamWebApiBackoff.h"
 #include "app/sync/progress/RequestSpacer.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/http/HttpFailure.h"
 #include "tests/app/sync/progress/ProgressFixtures.h"
 
@@ -83,15 +84,29 @@ TEST_F(PlayerStatsQueueTest, SpacerLetsAQuietCallerGoAtOnceAndReservesTurnsInArr
         co_await spacer.waitTurn();
         went.push_back(clock.monotonicMs() - startMs);
     };
-    auto first = caller();
-    auto second = caller();
-    auto third = caller();
+    auto first = invokeKeptAlive(caller);
+    auto second = invokeKeptAlive(caller);
+    auto third = invokeKeptAlive(caller);
     EXPECT_EQ(went, (std::vector<qint64>{0}));
     advance(2000);
     EXPECT_EQ(went, (std::vector<qint64>{0, 1000, 2000}));
     advance(5000); // quiet for long past the last turn
-    auto fourth = caller();
+    auto fourth = invokeKeptAlive(caller);
     EXPECT_EQ(went.back(), 7000);
+}
+
+TEST_F(PlayerStatsQueueTest, WithoutAnAccountEveryReadIsAbsentWithoutARequest)
+{
+    sources.answers[5] = statsOf(1, 2);
+    sources.community[5] = CommunityStatsAnswer{true, achievementsOf(1, 2), nullptr};
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue(QString());
+    for (const bool scan : {false, true}) {
+        EXPECT_EQ(await(queue->fetchPlayerStats(5, scan)), std::nullopt);
+        EXPECT_EQ(await(queue->readPlayerStats(5, scan)), std::nullopt);
+    }
+    EXPECT_TRUE(sources.calls.empty());
+    EXPECT_EQ(sources.communityCalls, 0);
+    EXPECT_EQ(queue->active(), 0);
 }
 
 TEST_F(PlayerStatsQueueTest, FailedReadGivesItsSlotBackAndAnswersAbsent)
