@@ -1,6 +1,6 @@
 // Parse speed of Steam's two KeyValues forms, on the largest real files and on
 // generated 20 MB files, against a plain pass over the same bytes; and one local
-// snapshot scan of an installation with 1,000 games.
+// snapshot scan of an installation with 1,000 games, generated and real-shaped.
 //
 // Run with repetitions and quote the best and the median, e.g.
 //     bench_keyvalues_parse --benchmark_repetitions=5 --benchmark_filter='Binary|Text'
@@ -16,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -205,7 +207,34 @@ void BM_PlainPassBinary20MB(benchmark::State& s) { plainPassBytes(s, bigBinary()
 void BM_PlainPassTextRealLibraryFolders(benchmark::State& s) { plainPassText(s, realLibraryFolders()); }
 void BM_PlainPassText20MB(benchmark::State& s) { plainPassText(s, bigText()); }
 
+// Every real schema and stats file, each parsed once per iteration.
+void BM_BinaryRealSet(benchmark::State& state)
+{
+    QList<QByteArray> files;
+    QStringList paths;
+    QDirIterator it(realSteamDir() + QStringLiteral("/schema-bin"), {QStringLiteral("*.bin")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    qint64 bytes = 0;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        files << file.readAll();
+        bytes += files.constLast().size();
+    }
+    for (auto _ : state) {
+        for (const QByteArray& data : files)
+            benchmark::DoNotOptimize(parseBinaryKeyValues(data));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["files"] = double(files.size());
+}
+
 BENCHMARK(BM_BinaryRealSchema730);
+BENCHMARK(BM_BinaryRealSet);
 BENCHMARK(BM_PlainPassRealSchema730);
 BENCHMARK(BM_BinaryGenerated20MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPassBinary20MB)->Unit(benchmark::kMillisecond);
@@ -282,3 +311,82 @@ void BM_BuildLocalSnapshot1000Games(benchmark::State& state)
 BENCHMARK(BM_BuildLocalSnapshot1000Games)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// An installation shaped like a real one: 1,000 games over two libraries, each with a
+// real manifest (its app id swapped in), a real schema (many small achievements) and a
+// real stats file of the most recent account, the real files taken in turn.
+class RealShapedInstallation {
+public:
+    RealShapedInstallation()
+    {
+        m_steam = m_dir.path() + QStringLiteral("/Steam");
+        const QString second = m_dir.path() + QStringLiteral("/Games");
+        write(m_steam + QStringLiteral("/config/loginusers.vdf"),
+              "\"users\"\n{\n\t\"76561197960266184\"\n\t{\n\t\t\"MostRecent\"\t\t\"1\"\n\t}\n}\n");
+        write(m_steam + QStringLiteral("/steamapps/libraryfolders.vdf"),
+              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + m_steam.toUtf8()
+                  + "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + second.toUtf8() + "\"\n\t}\n}\n");
+        const QList<QByteArray> manifests = realFiles(QStringLiteral("vdf"), QStringLiteral("appmanifest_*.acf"));
+        const QList<QByteArray> schemas = realFiles(QStringLiteral("schema-bin"), QStringLiteral("UserGameStatsSchema_*.bin"));
+        const QList<QByteArray> stats = realFiles(QStringLiteral("schema-bin"), QStringLiteral("UserGameStats_*.bin"));
+        if (manifests.isEmpty() || schemas.isEmpty() || stats.isEmpty())
+            qFatal("no real Steam files under %s", qPrintable(realSteamDir()));
+        static const QRegularExpression appIdLine(QStringLiteral("(\"appid\"\\s+\")\\d+\""));
+        for (int i = 0; i < 1000; ++i) {
+            const int appId = 1000 + i;
+            const QString library = i % 2 == 0 ? m_steam : second;
+            QString manifest = QString::fromUtf8(manifests[i % manifests.size()]);
+            manifest.replace(appIdLine, QStringLiteral("\\1%1\"").arg(appId));
+            write(library + QStringLiteral("/steamapps/appmanifest_%1.acf").arg(appId), manifest.toUtf8());
+            write(m_steam + QStringLiteral("/appcache/stats/UserGameStatsSchema_%1.bin").arg(appId),
+                  schemas[i % schemas.size()]);
+            write(m_steam + QStringLiteral("/appcache/stats/UserGameStats_456_%1.bin").arg(appId), stats[i % stats.size()]);
+        }
+    }
+
+    QString steamDir() const { return m_steam; }
+
+private:
+    static QList<QByteArray> realFiles(const QString& folder, const QString& pattern)
+    {
+        QList<QByteArray> files;
+        QDirIterator it(realSteamDir() + QLatin1Char('/') + folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        for (const QString& path : paths) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                files << file.readAll();
+        }
+        return files;
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_steam;
+};
+
+} // namespace
+
+void BM_BuildLocalSnapshot1000RealShapedGames(benchmark::State& state)
+{
+    static RealShapedInstallation installation;
+    for (auto _ : state) {
+        const LocalSteamSnapshot snapshot = buildLocalSnapshot(installation.steamDir(), 0);
+        if (snapshot.installedGames.size() != 1000 || snapshot.schemaAchievementCounts.size() != 1000)
+            state.SkipWithError("snapshot incomplete");
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(BM_BuildLocalSnapshot1000RealShapedGames)->Unit(benchmark::kMillisecond);

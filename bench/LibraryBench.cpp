@@ -74,7 +74,7 @@ void loadLibrary5000(benchmark::State& state)
             state.SkipWithError("the library did not load");
     }
 }
-BENCHMARK(loadLibrary5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadLibrary5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void planScan5000(benchmark::State& state)
 {
@@ -92,7 +92,7 @@ void planScan5000(benchmark::State& state)
         benchmark::DoNotOptimize(planned);
     }
 }
-BENCHMARK(planScan5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(planScan5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void cachedProgress2000(benchmark::State& state)
 {
@@ -110,6 +110,6 @@ void cachedProgress2000(benchmark::State& state)
         benchmark::DoNotOptimize(all);
     }
 }
-BENCHMARK(cachedProgress2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(cachedProgress2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

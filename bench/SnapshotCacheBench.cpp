@@ -149,7 +149,7 @@ void updateSnapshot5000(benchmark::State& state)
     }
     ChannelRegistry::setInstance(nullptr);
 }
-BENCHMARK(updateSnapshot5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(updateSnapshot5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void scan2000(benchmark::State& state)
 {
@@ -163,6 +163,6 @@ void scan2000(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(scan2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scan2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -86,10 +86,47 @@ def main():
     big_text = generated_text(20 * 1024 * 1024)
 
     measure("BinaryRealSchema730", len(schema), lambda: vdf.binary_loads(schema, merge_duplicate_keys=False))
+    real_set = real_files("schema-bin", ".bin")
+    measure("BinaryRealSet", sum(len(data) for data in real_set),
+            lambda: [vdf.binary_loads(data, merge_duplicate_keys=False) for data in real_set])
     measure("BinaryGenerated20MB", len(big_binary), lambda: vdf.binary_loads(big_binary, merge_duplicate_keys=False))
     for name, text in texts.items():
         measure(name, len(text.encode()), lambda text=text: vdf.loads(text, merge_duplicate_keys=False))
     measure("TextGenerated20MB", len(big_text.encode()), lambda: vdf.loads(big_text, merge_duplicate_keys=False))
+
+    # The parses of the C++ bench's real-shaped 1,000-game snapshot: every manifest, schema
+    # and stats file once, the real files taken in turn (no file reads, no counting).
+    manifests = [data.decode("utf-8") for data in real_files("vdf", ".acf")]
+    schemas = [data for name, data in named_real_files("schema-bin", ".bin") if "Schema_" in name]
+    stats = [data for name, data in named_real_files("schema-bin", ".bin") if "Schema_" not in name]
+
+    def snapshot():
+        for i in range(1000):
+            vdf.loads(manifests[i % len(manifests)], merge_duplicate_keys=False)
+            vdf.binary_loads(schemas[i % len(schemas)], merge_duplicate_keys=False)
+            vdf.binary_loads(stats[i % len(stats)], merge_duplicate_keys=False)
+
+    start = time.perf_counter()
+    snapshot()
+    print("%-36s %10.1f ms" % ("LocalSnapshot1000RealShapedParses", (time.perf_counter() - start) * 1000))
+
+
+def named_real_files(folder, suffix):
+    found = []
+    for root, _, names in os.walk(os.path.join(REAL, folder)):
+        for name in names:
+            if name.endswith(suffix):
+                found.append(os.path.join(root, name))
+    found.sort()
+    out = []
+    for path in found:
+        with open(path, "rb") as f:
+            out.append((os.path.basename(path), f.read()))
+    return out
+
+
+def real_files(folder, suffix):
+    return [data for _, data in named_real_files(folder, suffix)]
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev qt6-svg-dev
   zlib1g-dev libsqlite3-dev libssl-dev openssl ca-certificates
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-vdf
   fonts-noto-core fonts-noto-mono fonts-noto-extra
   xvfb xauth
 )

@@ -13,6 +13,7 @@
 #include "app/ui/shell/AppNavigation.h"
 #include "app/ui/shell/AppShell.h"
 #include "app/ui/shell/RootApp.h"
+#include "engine/http/HttpsTrust.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/view/EngineView.h"
 
@@ -88,6 +89,18 @@ QCoro::Task<> startWithCrashReporting(std::function<QCoro::Task<>()> startApp, b
     co_await CrashReportClient::start(configure, runApp);
 }
 
+namespace {
+
+// Marked before the step starts, so that no request slips out ahead of it, and kept until
+// it ends, even when start-up fails meanwhile.
+QCoro::Task<CaTrustMode> whileTrustIsSetUp(std::function<QCoro::Task<CaTrustMode>()> setUpHttpsTrust)
+{
+    const HttpsTrust::SetUp settingUp;
+    co_return co_await setUpHttpsTrust();
+}
+
+} // namespace
+
 QCoro::Task<> startApp()
 {
     return startApp(StartUpSteps());
@@ -95,12 +108,14 @@ QCoro::Task<> startApp()
 
 QCoro::Task<> startApp(StartUpSteps steps)
 {
-    // The trust logs its own outcome.
-    co_await steps.setUpHttpsTrust();
+    // The trust is built while the rest starts and the root paints; HTTPS requests sent
+    // before it is in place wait for it. It logs its own outcome.
+    QCoro::Task<CaTrustMode> trust = whileTrustIsSetUp(steps.setUpHttpsTrust);
     co_await steps.configureDependencies();
     const std::shared_ptr<SettingsStore> store = co_await steps.loadRegisteredSettings();
     co_await steps.setUpWindowPlacement(store);
     steps.runRootApp();
+    co_await std::move(trust);
 }
 
 QCoro::Task<> configureDependencies()

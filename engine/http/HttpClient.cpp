@@ -160,6 +160,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     for (const auto& interceptor : interceptors)
         request = co_await interceptor->onRequest(std::move(request));
 
+    // A request sent while the trust is still being built waits for it: under the
+    // platform's roots alone it could fail for want of the bundle.
+    if (HttpsTrust::settling() && self && self->urlFor(request).scheme() == QLatin1String("https"))
+        co_await HttpsTrust::settled();
+
     std::optional<HttpFailure> failure;
     try {
         if (!self)

@@ -1,5 +1,9 @@
 #include "engine/http/HttpsTrust.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QSet>
 #include <QSsl>
 
 #include <atomic>
@@ -18,6 +22,27 @@ namespace {
 std::mutex installedMutex;
 std::optional<HttpsTrust> installedTrust;
 std::atomic<quint64> installedGeneration{0};
+
+// The set-ups under way and the future that ends with the last of them.
+std::mutex setUpMutex;
+int setUpsRunning = 0;
+std::optional<QPromise<void>> setUpPromise;
+QFuture<void> setUpFuture;
+
+QList<QSslCertificate> withoutRepeats(const QList<QSslCertificate>& certificates)
+{
+    QList<QSslCertificate> unique;
+    unique.reserve(certificates.size());
+    QSet<QSslCertificate> seen;
+    seen.reserve(certificates.size());
+    for (const QSslCertificate& certificate : certificates) {
+        if (seen.contains(certificate))
+            continue;
+        seen.insert(certificate);
+        unique << certificate;
+    }
+    return unique;
+}
 
 } // namespace
 
@@ -44,7 +69,7 @@ HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool
         trusted = QSslConfiguration::systemCaCertificates();
     trusted += authorities;
     state->configuration = QSslConfiguration::defaultConfiguration();
-    state->configuration.setCaCertificates(trusted);
+    state->configuration.setCaCertificates(withoutRepeats(trusted));
     return HttpsTrust(std::move(state));
 }
 
@@ -76,6 +101,43 @@ void HttpsTrust::uninstall()
     std::lock_guard lock(installedMutex);
     installedTrust.reset();
     ++installedGeneration;
+}
+
+HttpsTrust::SetUp::SetUp()
+{
+    std::lock_guard lock(setUpMutex);
+    if (setUpsRunning++ == 0) {
+        setUpPromise.emplace();
+        setUpPromise->start();
+        setUpFuture = setUpPromise->future();
+    }
+}
+
+HttpsTrust::SetUp::~SetUp()
+{
+    std::lock_guard lock(setUpMutex);
+    if (--setUpsRunning == 0) {
+        setUpPromise->finish();
+        setUpPromise.reset();
+    }
+}
+
+bool HttpsTrust::settling()
+{
+    std::lock_guard lock(setUpMutex);
+    return setUpsRunning > 0;
+}
+
+QCoro::Task<> HttpsTrust::settled()
+{
+    QFuture<void> future;
+    {
+        std::lock_guard lock(setUpMutex);
+        if (setUpsRunning == 0)
+            co_return;
+        future = setUpFuture;
+    }
+    co_await future;
 }
 
 const QList<QSslCertificate>& HttpsTrust::authorities() const

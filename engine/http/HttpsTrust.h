@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -22,8 +23,9 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // Builds a trust from CA certificates, on top of the platform's roots or alone.
-    // Refuses an empty list and null certificates; everything else about a certificate
+    // Builds a trust from CA certificates, on top of the platform's roots or alone. A
+    // certificate already in the list (the platform's roots often hold the same bundle)
+    // is trusted once. Refuses an empty list and null certificates; everything else about a certificate
     // is judged by the TLS library during the handshake.
     static HttpsTrust fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots);
     // The same from a PEM bundle; refuses a bundle that holds no certificate.
@@ -36,6 +38,20 @@ public:
     static quint64 generation();
     // Back to the platform's roots. The app never does this; tests do.
     static void uninstall();
+
+    // Marks a trust as being built: HTTPS requests sent until it settles wait for it
+    // rather than go out under the platform's roots alone. Settles when the last
+    // SetUp object ends, whether or not a trust was installed.
+    class SetUp {
+    public:
+        SetUp();
+        ~SetUp();
+        SetUp(const SetUp&) = delete;
+        SetUp& operator=(const SetUp&) = delete;
+    };
+    // Returns at once when no trust is being built, else when it settles.
+    static QCoro::Task<> settled();
+    static bool settling();
 
     const QList<QSslCertificate>& authorities() const;
     bool withPlatformRoots() const;

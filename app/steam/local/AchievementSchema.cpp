@@ -79,7 +79,11 @@ QString pickLocalizedText(const KeyValue* value, const QString& language)
 
 QList<SchemaAchievement> parseAchievementSchema(const QByteArray& bytes, const QString& language)
 {
-    const KeyValueMap tree = parseBinaryKeyValues(bytes);
+    return achievementsOfSchema(parseBinaryKeyValues(bytes), language);
+}
+
+QList<SchemaAchievement> achievementsOfSchema(const KeyValueMap& tree, const QString& language)
+{
     QList<SchemaAchievement> achievements;
     iterateSchemaBits(tree, [&](const SchemaBit& bit) {
         const KeyValue* name = bit.definition->find(QStringLiteral("name"));
@@ -105,18 +109,44 @@ QList<SchemaAchievement> parseAchievementSchema(const QByteArray& bytes, const Q
     return achievements;
 }
 
-QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes)
+QHash<QString, QString> bitNamesOfSchema(const KeyValueMap& tree)
 {
     QHash<QString, QString> names;
-    const auto tree = tryParseBinary(bytes);
-    if (!tree)
-        return names;
-    iterateSchemaBits(*tree, [&](const SchemaBit& bit) {
+    iterateSchemaBits(tree, [&](const SchemaBit& bit) {
         const QString* name = bit.definition->findText(QStringLiteral("name"));
         if (name && !name->isEmpty())
             names.insert(bit.bitKey(), *name);
     });
     return names;
+}
+
+int countAchievementsOfSchema(const KeyValueMap& tree)
+{
+    // The same entries achievementsOfSchema keeps: those with a "name".
+    int count = 0;
+    iterateSchemaBits(tree, [&](const SchemaBit& bit) {
+        if (bit.definition->find(QStringLiteral("name")))
+            ++count;
+    });
+    return count;
+}
+
+QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes)
+{
+    const auto tree = tryParseBinary(bytes);
+    return tree ? bitNamesOfSchema(*tree) : QHash<QString, QString>();
+}
+
+QHash<QString, qint64> joinUnlockTimes(const std::vector<std::pair<QString, qint64>>& times,
+                                       const QHash<QString, QString>& bitNames)
+{
+    QHash<QString, qint64> unlockTimes;
+    for (const auto& [bitKey, time] : times) {
+        const auto name = bitNames.constFind(bitKey);
+        if (name != bitNames.constEnd())
+            unlockTimes.insert(*name, time);
+    }
+    return unlockTimes;
 }
 
 std::optional<std::vector<std::pair<QString, qint64>>> readUnlockTimes(const QByteArray& bytes)

@@ -30,8 +30,19 @@ QString pickLocalizedText(const KeyValue* value, const QString& language);
 QList<SchemaAchievement> parseAchievementSchema(const QByteArray& bytes,
                                                 const QString& language = QStringLiteral("english"));
 
+// The achievements of a parsed schema tree, in file order.
+QList<SchemaAchievement> achievementsOfSchema(const KeyValueMap& tree, const QString& language);
+// Bit key to API name of a parsed schema tree.
+QHash<QString, QString> bitNamesOfSchema(const KeyValueMap& tree);
+// The number of achievements of a parsed schema tree, without building them.
+int countAchievementsOfSchema(const KeyValueMap& tree);
+
 // Bit key to API name; empty when the bytes do not parse.
 QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes);
+
+// API name to unlock time: the times of a stats file joined with a schema's bit names.
+QHash<QString, qint64> joinUnlockTimes(const std::vector<std::pair<QString, qint64>>& times,
+                                       const QHash<QString, QString>& bitNames);
 
 // Bit key to unlock time (Unix seconds; 0 for a time that is not an integer), in file
 // order; none when the bytes do not parse or have no "cache" map.

@@ -1,38 +1,28 @@
 #include "app/steam/local/LocalSteamUser.h"
 
-#include "app/steam/local/AchievementSchema.h"
-#include "app/steam/local/FileSystemError.h"
-#include "app/steam/local/SteamFileAccess.h"
+#include "app/steam/local/LocalGameAchievements.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "engine/async/BackgroundWorker.h"
 
 namespace kestrovin {
 
 QHash<QString, qint64> LocalSteamUser::readLocalUnlockTimes(qint64 appId) const
 {
-    QHash<QString, qint64> unlockTimes;
     const auto stats = accountId && installation ? installation->locateStatsDir() : std::nullopt;
     if (!stats)
-        return unlockTimes;
-    const QString statsFile = *stats + QStringLiteral("/UserGameStats_%1_%2.bin").arg(*accountId).arg(appId);
-    const QString schemaFile = *stats + QStringLiteral("/UserGameStatsSchema_%1.bin").arg(appId);
-    try {
-        if (!steamFileModified(statsFile) || !steamFileModified(schemaFile))
-            return unlockTimes;
-        const auto times = readUnlockTimes(readSteamFileBytes(statsFile));
-        if (!times || times->empty())
-            return unlockTimes;
-        const QHash<QString, QString> names = readSchemaBitNames(readSteamFileBytes(schemaFile));
-        if (names.isEmpty())
-            return unlockTimes;
-        for (const auto& [bitKey, time] : *times) {
-            const auto name = names.constFind(bitKey);
-            if (name != names.constEnd())
-                unlockTimes.insert(*name, time);
-        }
-    } catch (const FileSystemError&) {
         return {};
-    }
-    return unlockTimes;
+    return readLocalUnlockTimesIn(*stats, *accountId, appId);
+}
+
+QCoro::Task<QHash<QString, qint64>> LocalSteamUser::loadLocalUnlockTimes(qint64 appId) const
+{
+    // The folder is looked up here, where the installation lives; the files are read in
+    // a worker that gets only copies.
+    const auto stats = accountId && installation ? installation->locateStatsDir() : std::nullopt;
+    if (!stats)
+        return []() -> QCoro::Task<QHash<QString, qint64>> { co_return QHash<QString, qint64>(); }();
+    return runInBackgroundWorker(
+        [statsDir = *stats, account = *accountId, appId] { return readLocalUnlockTimesIn(statsDir, account, appId); });
 }
 
 } // namespace kestrovin

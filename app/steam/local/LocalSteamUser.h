@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,8 @@ struct LocalSteamUser {
     // the app's schema; empty when either file is missing or unreadable. Reads both
     // files on every call.
     QHash<QString, qint64> readLocalUnlockTimes(qint64 appId) const;
+    // The same read in a background worker.
+    QCoro::Task<QHash<QString, qint64>> loadLocalUnlockTimes(qint64 appId) const;
 
     bool operator==(const LocalSteamUser&) const = default;
 };

@@ -73,7 +73,12 @@ QCoro::Task<CommunityAnswer> SteamCommunityReader::fetchAndRecord(QString steamI
     const auto self = shared_from_this();
     CommunityAnswer answer = co_await m_page->readStatsPage(steamId, appId, std::move(cancel));
 
-    if (showsNoUnlock(answer) && m_localUnlocks && !m_localUnlocks(appId).isEmpty()) {
+    bool unlockedOnDisk = false;
+    if (showsNoUnlock(answer) && m_localUnlocks) {
+        auto localRead = m_localUnlocks(appId);
+        unlockedOnDisk = !(co_await std::move(localRead)).isEmpty();
+    }
+    if (unlockedOnDisk) {
         const auto count = std::get<CommunityPublicList>(answer).achievements.size();
         logWarning(QStringLiteral("[community] %1 reported 0 of %2 unlocked, and that contradicts what Steam wrote on this "
                                   "disk — reading the account as \"Game details: private\" rather than serving zeroes")

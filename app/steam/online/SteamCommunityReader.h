@@ -21,8 +21,9 @@ class SteamCommunityPageClient;
 // zero unlocks against the local stats files. Runs on the UI thread.
 class SteamCommunityReader : public CommunityStatsReader, public std::enable_shared_from_this<SteamCommunityReader> {
 public:
-    // App id to API name to local unlock time; empty when the files are missing or unreadable.
-    using LocalUnlocks = std::function<QHash<QString, qint64>(int appId)>;
+    // App id to API name to local unlock time; empty when the files are missing or
+    // unreadable. Read off the UI thread: the files are parsed.
+    using LocalUnlocks = std::function<QCoro::Task<QHash<QString, qint64>>(int appId)>;
 
     static constexpr std::chrono::milliseconds answerLifetime{90'000};
     static constexpr std::chrono::milliseconds defaultBackoff{300'000};

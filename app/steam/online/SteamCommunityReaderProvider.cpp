@@ -13,7 +13,7 @@ const ValueProvider<std::shared_ptr<SteamCommunityReader>> steamCommunityReaderP
     const LocalSteamUser user = ref.watch(localSteamUserProvider);
     return std::make_shared<SteamCommunityReader>(
         ref.watch(steamClientsProvider).communityPage,
-        [user](int appId) { return user.readLocalUnlockTimes(appId); },
+        [user](int appId) { return user.loadLocalUnlockTimes(appId); },
         PrivateProfileMark::of(ref.watch(steamWebApiClientProvider), steamId));
 });
 

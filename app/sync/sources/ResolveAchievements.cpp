@@ -15,10 +15,9 @@ QString outcomeWithDetail(const SourceAnswer& answer)
 }
 
 // Steam's stats file on disk often knows an unlock before the network does.
-SourceAnswer withLocalOverlay(const SourceAnswer& answer, const LocalSteamUser& steamUser, int appId)
+SourceAnswer withLocalOverlay(const SourceAnswer& answer, const QHash<QString, qint64>& times, int appId)
 {
     const qsizetype count = answer.achievements().size();
-    const QHash<QString, qint64> times = steamUser.readLocalUnlockTimes(appId);
     if (times.isEmpty()) {
         logDebug(QStringLiteral("[resolver] %1 served (%2), no local overlay").arg(appId).arg(count));
         return answer;
@@ -56,8 +55,11 @@ QCoro::Task<SourceAnswer> resolveAchievements(AchievementSources sources, int ap
         answer = co_await std::move(webApiRead);
     }
 
-    if (answer.isServed())
-        co_return withLocalOverlay(answer, sources.steamUser, appId);
+    if (answer.isServed()) {
+        auto timesRead = sources.steamUser.loadLocalUnlockTimes(appId);
+        const QHash<QString, qint64> times = co_await std::move(timesRead);
+        co_return withLocalOverlay(answer, times, appId);
+    }
 
     logDebug(QStringLiteral("[resolver] %1 network → %2 → trying the local files").arg(appId).arg(outcomeWithDetail(answer)));
     auto localRead = sources.local.fetch(appId);

@@ -21,11 +21,16 @@
 #include "engine/state/Container.h"
 #include "engine/view/EngineView.h"
 #include "tests/app/core/FakeCrashEndpoint.h"
+#include "engine/http/HttpClient.h"
+#include "tests/support/FakeHttpServer.h"
 #include "tests/support/FakeStandardDirs.h"
+#include "tests/support/TestCertificateAuthority.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QPromise>
 #include <QJsonArray>
 #include <QLabel>
 #include <QVariantMap>
@@ -71,6 +76,13 @@ struct FakeSteps {
         co_return T(value);
     }
 
+    template<typename T>
+    static QCoro::Task<T> soon(T value)
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return T(value);
+    }
+
     static QCoro::Task<> laterDone(FakeSteps* fakes, QString name)
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
@@ -93,7 +105,11 @@ struct FakeSteps {
             crashCall = {enabled ? "true" : "false", dsn, id};
             return startApp();
         };
-        steps.setUpHttpsTrust = [this] { return later(this, "setUpHttpsTrust", CaTrustMode::bundleOnly); };
+        // Noted when it starts: it runs beside the steps after it.
+        steps.setUpHttpsTrust = [this] {
+            enter("setUpHttpsTrust");
+            return soon(CaTrustMode::bundleOnly);
+        };
         steps.configureDependencies = [this] { return laterDone(this, "configureDependencies"); };
         steps.loadRegisteredSettings = [this] { return later(this, "loadRegisteredSettings", registeredStore); };
         steps.setUpWindowPlacement = [this](std::shared_ptr<SettingsStore> store) {
@@ -130,8 +146,53 @@ TEST(StartUp, AFailingStepEndsStartUpThereAndTheRootAppNeverRuns)
         } catch (const TracedError& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), everyStep[i] + " failed");
         }
-        EXPECT_EQ(fakes.calls, everyStep.mid(0, i + 1));
+        // The trust is built beside the rest, so its failure surfaces once the root runs.
+        EXPECT_EQ(fakes.calls, everyStep[i] == "setUpHttpsTrust" ? everyStep : everyStep.mid(0, i + 1));
     }
+}
+
+namespace {
+
+// Installs the test CA as the trust once the test says the bundle is read.
+QCoro::Task<CaTrustMode> trustOnceRead(QFuture<void> read)
+{
+    co_await read;
+    HttpsTrust::install(HttpsTrust::fromCertificates({test::TestCertificateAuthority::shared().caCertificate()}, false));
+    co_return CaTrustMode::bundleOnly;
+}
+
+} // namespace
+
+TEST(StartUp, TheRootIsHandedOverWhileTheTrustIsBuiltAndARequestMeanwhileWaitsForIt)
+{
+    HttpsTrust::uninstall();
+    test::FakeHttpServer server(test::FakeHttpServer::Scheme::https);
+    server.on("GET", "/ping", test::FakeHttpAnswer::json(R"({"ok":true})"));
+    HttpClient client(server.baseUrl());
+    QPromise<void> bundleRead;
+    bundleRead.start();
+
+    FakeSteps fakes;
+    StartUpSteps steps = fakes.steps();
+    steps.setUpHttpsTrust = [read = bundleRead.future()] { return trustOnceRead(read); };
+    std::optional<bool> trustedAtRoot;
+    std::optional<QCoro::Task<HttpResponse>> request;
+    steps.runRootApp = [&] {
+        trustedAtRoot = HttpsTrust::installed().has_value();
+        request.emplace(client.send(HttpRequest::get(QStringLiteral("/ping"))));
+    };
+    QCoro::Task<> starting = startApp(steps);
+    ASSERT_TRUE(spinUntil([&] { return request.has_value(); }));
+    EXPECT_FALSE(*trustedAtRoot) << "the root came before the trust";
+    EXPECT_TRUE(HttpsTrust::settling());
+    spinUntil([] { return false; }, 100);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    bundleRead.finish();
+    EXPECT_EQ(await(std::move(*request)).status, 200) << "sent under the bundle's trust";
+    await(std::move(starting));
+    EXPECT_FALSE(HttpsTrust::settling());
+    HttpsTrust::uninstall();
 }
 
 TEST(StartUp, CrashReportingIsWantedOnlyWhenEnabledWithAKey)

@@ -5,6 +5,10 @@
 #include "tests/support/TestCertificateAuthority.h"
 
 #include <QDir>
+#include <QSet>
+
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -72,4 +76,40 @@ TEST_F(HttpsTrustTest, UnusableBundlesAreRefused)
         for (const bool withPlatformRoots : {true, false})
             EXPECT_THROW(HttpsTrust::fromPem(pem, withPlatformRoots), HttpsTrust::Refused) << pem.constData();
     }
+}
+
+TEST_F(HttpsTrustTest, ARootAlreadyTrustedIsTrustedOnce)
+{
+    const QSslCertificate ca = TestCertificateAuthority::shared().caCertificate();
+    QList<QSslCertificate> given{ca, ca};
+    const QList<QSslCertificate> platform = QSslConfiguration::systemCaCertificates();
+    if (!platform.isEmpty())
+        given << platform.constFirst();
+    for (const bool withPlatformRoots : {true, false}) {
+        const QList<QSslCertificate> trusted = HttpsTrust::fromCertificates(given, withPlatformRoots).configuration().caCertificates();
+        EXPECT_EQ(QSet<QSslCertificate>(trusted.cbegin(), trusted.cend()).size(), trusted.size()) << withPlatformRoots;
+        EXPECT_EQ(trusted.count(ca), 1) << withPlatformRoots;
+    }
+}
+
+TEST_F(HttpsTrustTest, AnHttpsRequestSentWhileATrustIsBuiltWaitsForIt)
+{
+    FakeHttpServer server(FakeHttpServer::Scheme::https);
+    server.on("GET", "/ping", FakeHttpAnswer::json(R"({"ok":true})"));
+    HttpClient client(server.baseUrl(), roomForHandshakes());
+
+    auto setUp = std::make_unique<HttpsTrust::SetUp>();
+    EXPECT_TRUE(HttpsTrust::settling());
+    std::optional<int> status;
+    auto sending = [](HttpClient* client, std::optional<int>* status) -> QCoro::Task<> {
+        *status = (co_await client->send(HttpRequest::get(QStringLiteral("/ping")))).status;
+    }(&client, &status);
+    spinUntil([] { return false; }, 200);
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing is sent before the trust settles";
+
+    HttpsTrust::install(HttpsTrust::fromCertificates({TestCertificateAuthority::shared().caCertificate()}, false));
+    setUp.reset();
+    EXPECT_FALSE(HttpsTrust::settling());
+    ASSERT_TRUE(spinUntil([&] { return status.has_value(); }));
+    EXPECT_EQ(*status, 200) << "sent under the trust that was being built";
 }

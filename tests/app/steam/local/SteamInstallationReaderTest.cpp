@@ -1,5 +1,6 @@
 #include "app/steam/local/LocalSteamUser.h"
 #include "app/steam/local/SteamAccount.h"
+#include "app/steam/local/LocalGameAchievements.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/local/SteamLanguage.h"
 #include "app/steam/local/SteamLibraries.h"
@@ -350,4 +351,33 @@ TEST_F(SteamInstallationReaderTest, LocalUnlockTimesJoinStatsAndSchemaOfTheChose
     EXPECT_TRUE((LocalSteamUser{&reader, std::nullopt}).readLocalUnlockTimes(440).isEmpty());
     EXPECT_TRUE((LocalSteamUser{&reader, 303}).readLocalUnlockTimes(440).isEmpty());
     EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(SteamInstallationReaderTest, AGamesLocalReadInAWorkerMatchesTheSeparateReads)
+{
+    steam->writeFile(QStringLiteral("registry.vdf"), "\"language\" \"english\"");
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"},
+                             {"1", "1", "ACH_B", "B", QByteArray("b"), true, "b"}});
+    steam->writeUserStats(101, 440, {{"1", "1", 2000}});
+    steam->writeSchema(550, {{"1", "0", "ACH_C", "C", std::nullopt, false, "c"}});
+    steam->writeFile(QStringLiteral("appcache/stats/UserGameStatsSchema_660.bin"), QByteArray("\x00" "660", 4));
+    auto reader = makeReader();
+    const QString statsDir = *reader.locateStatsDir();
+
+    struct Row {
+        std::optional<qint64> accountId;
+        qint64 appId;
+        bool parseable;
+    };
+    for (const Row& row : {Row{101, 440, true}, Row{202, 440, true}, Row{std::nullopt, 440, true}, Row{101, 550, true},
+                           Row{101, 770, true}, Row{101, 660, false}}) {
+        const LocalSteamUser user{&reader, row.accountId};
+        const LocalGameAchievements read = LocalGameAchievements::read(statsDir, row.accountId, row.appId, QStringLiteral("english"));
+        EXPECT_EQ(read.schema, reader.readLocalSchema(row.appId)) << row.appId;
+        EXPECT_EQ(read.unlockTimes, user.readLocalUnlockTimes(row.appId)) << row.appId;
+        EXPECT_EQ(await(user.loadLocalUnlockTimes(row.appId)), user.readLocalUnlockTimes(row.appId)) << row.appId;
+        EXPECT_EQ(read.schemaProblem.isEmpty(), row.parseable) << row.appId;
+    }
+    EXPECT_EQ(LocalGameAchievements::read(statsDir, 101, 440, QStringLiteral("english")).unlockTimes,
+              (QHash<QString, qint64>{{QStringLiteral("ACH_B"), 2000}}));
 }

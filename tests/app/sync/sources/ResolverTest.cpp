@@ -158,7 +158,7 @@ public:
         const LocalSteamUser user{installation.get(), account.isEmpty() ? std::nullopt : std::optional<qint64>(accountId)};
         auto page = std::make_shared<SteamCommunityPageClient>(std::make_unique<HttpClient>(server.baseUrl()));
         auto reader = std::make_shared<SteamCommunityReader>(
-            page, [user](int app) { return user.readLocalUnlockTimes(app); }, PrivateProfileMark::of(webApi, account));
+            page, [user](int app) { return user.loadLocalUnlockTimes(app); }, PrivateProfileMark::of(webApi, account));
         return AchievementSources{CommunityAchievementSource(publicApi, reader, account, reader),
                                   WebApiAchievementSource(webApi, publicApi, account), user,
                                   LocalAchievementSource{installation.get(), user}};

@@ -12,6 +12,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QCoro::Task<QHash<QString, qint64>> unlocksReady(QHash<QString, qint64> unlocks)
+{
+    co_return unlocks;
+}
+
 const QString steamId = QStringLiteral("76561197985077150");
 
 QString pathOf(int appId)
@@ -50,7 +55,7 @@ struct CommunityReaderTest : ::testing::Test {
                 markedSteamId = id;
             });
         return std::make_shared<SteamCommunityReader>(
-            page, [this](int appId) { return localUnlocks.value(appId); }, mark);
+            page, [this](int appId) { return unlocksReady(localUnlocks.value(appId)); }, mark);
     }
 
     CommunityAnswer read(int appId, bool force = false, std::optional<CancelToken> cancel = std::nullopt)
