@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/AchievementRow.h"
+#include "app/sync/loader/AchievementRow.h"
 #include "app/ui/showcase/PerfectGameCardData.h"
 #include "app/ui/showcase/PicturePng.h"
 

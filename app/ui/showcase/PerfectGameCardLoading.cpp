@@ -4,8 +4,8 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/online/SteamImageUrls.h"
 #include "app/steam/online/StoreItemProviders.h"
-#include "app/sync/GameDataHolders.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/showcase/PerfectGameCard.h"
 #include "engine/async/WhenAll.h"
 

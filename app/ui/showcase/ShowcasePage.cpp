@@ -1,7 +1,7 @@
 #include "app/ui/showcase/ShowcasePage.h"
 
-#include "app/sync/AccountPrivate.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/follow/AccountPrivate.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/settings/ColumnScrollArea.h"
 #include "app/ui/settings/LibraryCheckSection.h"
 #include "app/ui/shell/AppTheme.h"

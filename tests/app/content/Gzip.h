@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sync/Gzip.h"
+#include "app/sync/cache/Gzip.h"
 
 #include <QByteArray>
 

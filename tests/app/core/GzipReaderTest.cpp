@@ -1,5 +1,5 @@
 #include "app/core/GzipReader.h"
-#include "app/sync/Gzip.h"
+#include "app/sync/cache/Gzip.h"
 
 #include <gtest/gtest.h>
 

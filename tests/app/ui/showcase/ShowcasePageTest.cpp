@@ -2,8 +2,8 @@
 
 #include "app/core/AppLog.h"
 #include "app/steam/online/StoreItemProviders.h"
-#include "app/sync/AccountPrivate.h"
-#include "app/sync/LibraryHolders.h"
+#include "app/sync/follow/AccountPrivate.h"
+#include "app/sync/library/LibraryHolders.h"
 #include "app/ui/shell/ButtonAction.h"
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/showcase/ShowcasePage.h"
