@@ -10,6 +10,7 @@
 #include "app/ui/shell/AnimationController.h"
 #include "app/ui/shell/AppTheme.h"
 #include "app/ui/shell/Spinner.h"
+#include "app/ui/showcase/PerfectGameCardPreview.h"
 #include "engine/state/Container.h"
 
 #include <QPainter>
@@ -134,6 +135,11 @@ void AchievementListView::apply()
         m_error->setError(m_input.error);
     m_noAchievements->setVisible(view && view->rows.isEmpty());
     m_perfect->parentWidget()->setVisible(allUnlocked);
+    // The card loads its art and renders, so it is made only for a game that earns it.
+    if (allUnlocked && !m_cardMade) {
+        m_cardMade = true;
+        m_perfect->setCard(new PerfectGameCardPreview(*m_container, m_appId));
+    }
     m_perfect->setShowing(m_state.showUnlocked);
 
     QList<AchievementRow> shown;

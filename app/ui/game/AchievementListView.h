@@ -90,6 +90,7 @@ private:
     // taken for the user's offset.
     bool m_replacing = false;
     bool m_rangeChanging = false;
+    bool m_cardMade = false;
 
     QScrollArea* m_scroll = nullptr;
     GameHeroHeader* m_header = nullptr;

@@ -5,7 +5,7 @@
 #include "app/ui/library/LibraryPage.h"
 #include "app/ui/settings/PrivateAccountPage.h"
 #include "app/ui/settings/SettingsPage.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/showcase/ShowcasePage.h"
 
 namespace kestrovin {
 
@@ -27,7 +27,7 @@ QWidget* createAppPage(AppRoute route)
         page = new PrivateAccountPage(container);
         break;
     case AppRoute::showcase:
-        page = new TexturedPanel(&AppPalette::background);
+        page = new ShowcasePage(container);
         break;
     }
     page->setObjectName(pathOf(route));
