@@ -1,5 +1,7 @@
 #include "app/ui/library/LibraryNavigation.h"
 
+#include "app/ui/shell/AppNavigation.h"
+
 #include "app/sync/follow/FocusHolders.h"
 #include "engine/state/Container.h"
 
@@ -25,6 +27,8 @@ void openGameFromLibrary(Container& container, const QObject* context, int appId
     container.notifier(focusedGameProvider).selectFocusedGame(appId);
     if (showPlayingNow())
         showPlayingNow()(context);
+    else
+        navigateTo(context, AppRoute::home);
 }
 
 } // namespace kestrovin
