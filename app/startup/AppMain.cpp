@@ -132,8 +132,14 @@ void runRootApp()
     }
     // The scope exists before the root view is built, so the view can read holders.
     auto* root = new RootApp(rootContainer(), SystemAppearance::create());
-    // The shell frames every page for the rest of the run.
-    root->setContent(new AppShell(rootContainer(), appRouter()));
+    // The shell frames every page for the rest of the run. It stands on the registered
+    // services; without them the root stays bare rather than taking the window down.
+    try {
+        root->setContent(new AppShell(rootContainer(), appRouter()));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        logError(QStringLiteral("[startup] the shell could not be built"), error, stackTraceOf(error));
+    }
     view->setRootWidget(root);
     logDebug(QStringLiteral("[startup] root app handed to the engine"));
 }

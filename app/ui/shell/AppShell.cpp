@@ -23,7 +23,7 @@ AppShell::AppShell(Container& container, Router& router, QWidget* parent)
     m_background = new TexturedPanel(&AppPalette::background);
     outer->addWidget(m_background);
 
-    auto* row = new QWidget();
+    auto* row = new QWidget(m_background);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);

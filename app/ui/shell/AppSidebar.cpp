@@ -19,7 +19,8 @@ AppSidebar::AppSidebar(Container& container, Router& router, QWidget* parent)
     , m_watcher(new HolderWatcher(container, [this] { refresh(); }, this))
 {
     setFixedWidth(fixedWidth);
-    auto* column = new QWidget();
+    // Owned from the start, so a holder that fails to build below leaks nothing.
+    auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->setSpacing(2);
@@ -55,17 +56,17 @@ AppSidebar::AppSidebar(Container& container, Router& router, QWidget* parent)
     layout->addStretch(1);
 
     auto* foot = new QVBoxLayout();
+    layout->addLayout(foot);
     foot->setContentsMargins(12, 0, 12, 0);
     foot->setSpacing(10);
-    m_banner = new SidebarPrivateBanner(container);
+    m_banner = new SidebarPrivateBanner(container, column);
     m_banner->setOnTap([this] {
         if (m_router)
             navigateTo(*m_router, AppRoute::privateAccount);
     });
     foot->addWidget(m_banner);
-    m_version = new VersionLabel(container);
+    m_version = new VersionLabel(container, column);
     foot->addWidget(m_version);
-    layout->addLayout(foot);
     setContent(column);
 
     connect(&router, &Router::locationChanged, this, [this] { followLocation(); });

@@ -370,9 +370,6 @@ TEST(RootApp, IsHandedToTheAttachedViewInsideTheRootScope)
     UiBinding::ensureInitialized();
     EXPECT_EQ(ChannelRegistry::instance(), view.channels());
 
-    // The shell inside the root reads holders that stand on the registered services,
-    // as it does after a real start-up.
-    await(configureDependencies());
     runRootApp();
     auto* root = qobject_cast<kestrovin::RootApp*>(view.rootWidget());
     ASSERT_TRUE(root);

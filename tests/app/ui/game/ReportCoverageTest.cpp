@@ -60,7 +60,7 @@ public:
 
     QCoro::Task<std::optional<ContentIndex>> fetchIndex() override { co_return std::nullopt; }
     QCoro::Task<std::optional<GameContent>> fetchGameContent(int) override { co_return std::nullopt; }
-    QCoro::Task<ContentRefreshOutcome> refreshOutcome() override { co_return ContentRefreshOutcome{}; }
+    QCoro::Task<ContentRefreshOutcome> refreshOutcome() override { co_return ContentRefreshOutcome(); }
     QCoro::Task<bool> reportProblem(int appId, QString version, QString category, QString steamId,
                                     QString message) override
     {
