@@ -46,8 +46,9 @@ TEST_P(RouterStackTest, ActionGivesStackAndLocation)
     EXPECT_EQ(router.location(), row.stack.last());
     EXPECT_EQ(router.canPop(), row.stack.size() > 1);
     ASSERT_EQ(changes.size(), row.signalled ? 1 : 0);
-    if (row.signalled)
+    if (row.signalled) {
         EXPECT_EQ(changes.first().first().toString(), row.stack.last());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
