@@ -2,7 +2,7 @@
 #include "app/startup/window/WindowPlacement.h"
 #include "engine/async/KeptAlive.h"
 #include "tests/app/startup/window/WindowPlacementHarness.h"
-#include "tests/app/window/WindowPlacementHarness.h"
+#include "tests/app/startup/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 
 #include <gtest/gtest.h>

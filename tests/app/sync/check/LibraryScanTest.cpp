@@ -1,5 +1,5 @@
 #include "engine/async/KeptAlive.h"
-#include "tests/app/check/CheckFixtures.h"
+#include "tests/app/sync/check/CheckFixtures.h"
 #include "tests/app/sync/check/CheckFixtures.h"
 
 #include <gtest/gtest.h>

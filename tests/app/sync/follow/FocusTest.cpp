@@ -2,7 +2,7 @@
 #include "app/steam/local/RunningGameHolders.h"
 #include "app/sync/follow/FocusHolders.h"
 #include "engine/async/KeptAlive.h"
-#include "tests/app/follow/FollowFixtures.h"
+#include "tests/app/sync/follow/FollowFixtures.h"
 #include "tests/app/sync/follow/FollowFixtures.h"
 
 #include <chrono>
