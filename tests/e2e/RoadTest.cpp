@@ -92,7 +92,8 @@ struct Road {
         // The root is on screen once it has painted once; waiting on its update queue
         // keeps the screenshot from catching the frame before.
         QWidget* root = window->findChild<QWidget*>(QStringLiteral("appRoot"));
-        QTest::qWaitFor([&] { return root->isVisible() && !root->visibleRegion().isEmpty(); }, stepLimitMs);
+        if (!root || !QTest::qWaitFor([&] { return root->isVisible() && !root->visibleRegion().isEmpty(); }, stepLimitMs))
+            ADD_FAILURE() << "the root never showed";
 
         stepStart(window);
         reachedEnd = true;

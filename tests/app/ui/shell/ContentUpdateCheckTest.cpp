@@ -121,7 +121,7 @@ TEST(ContentUpdateCheck, PagesAreToldBeforeTheScreenIsAsked)
                        co_return GameAchievementsView();
                    }));
     Container container(std::move(overrides));
-    const auto keep = {container.listen(contentIndexProvider, [](const auto&) {}),
+    [[maybe_unused]] const auto keep = {container.listen(contentIndexProvider, [](const auto&) {}),
                        container.listen(gameContentProvider(570), [](const auto&) {}),
                        container.listen(gameAchievementsProvider(570), [](const auto&) {})};
     auto source = std::make_shared<FakeContentSource>();
