@@ -49,14 +49,18 @@ QCoro::Task<std::optional<QImage>> loadCardImage(Ref ref, UiImageLoader loader, 
     }
 }
 
-QCoro::Task<std::optional<QImage>> loadCardCapsule(Ref ref, UiImageLoader loader, std::optional<StoreItem> item,
-                                                   int appId)
+namespace {
+
+// The store's image, else Steam's library-cache file, else the store's header image.
+QCoro::Task<std::optional<QImage>> loadStoreFileOrHeader(Ref ref, UiImageLoader loader, std::optional<StoreItem> item,
+                                                         std::optional<QString> StoreItem::*storeUrl,
+                                                         AsyncProvider<std::optional<QString>> cacheFile)
 {
-    const std::optional<UiImageSource> first = imageProviderForOptionalUrl(field(item, &StoreItem::capsuleUrl));
+    const std::optional<UiImageSource> first = imageProviderForOptionalUrl(field(item, storeUrl));
     QCoro::Task<std::optional<QImage>> fromStore = loadCardImage(ref, loader, first);
     if (std::optional<QImage> image = co_await std::move(fromStore))
         co_return image;
-    QCoro::Task<std::optional<UiImageSource>> fileLookUp = cacheFileSource(ref, libraryCoverFileProvider(appId));
+    QCoro::Task<std::optional<UiImageSource>> fileLookUp = cacheFileSource(ref, cacheFile);
     const std::optional<UiImageSource> file = co_await std::move(fileLookUp);
     QCoro::Task<std::optional<QImage>> fromFile = loadCardImage(ref, loader, file);
     if (std::optional<QImage> image = co_await std::move(fromFile))
@@ -66,20 +70,19 @@ QCoro::Task<std::optional<QImage>> loadCardCapsule(Ref ref, UiImageLoader loader
     co_return co_await std::move(fromHeader);
 }
 
+} // namespace
+
+QCoro::Task<std::optional<QImage>> loadCardCapsule(Ref ref, UiImageLoader loader, std::optional<StoreItem> item,
+                                                   int appId)
+{
+    return loadStoreFileOrHeader(std::move(ref), std::move(loader), std::move(item), &StoreItem::capsuleUrl,
+                                 libraryCoverFileProvider(appId));
+}
+
 QCoro::Task<std::optional<QImage>> loadCardHero(Ref ref, UiImageLoader loader, std::optional<StoreItem> item, int appId)
 {
-    const std::optional<UiImageSource> first = imageProviderForOptionalUrl(field(item, &StoreItem::heroUrl));
-    QCoro::Task<std::optional<QImage>> fromStore = loadCardImage(ref, loader, first);
-    if (std::optional<QImage> image = co_await std::move(fromStore))
-        co_return image;
-    QCoro::Task<std::optional<UiImageSource>> fileLookUp = cacheFileSource(ref, libraryHeroFileProvider(appId));
-    const std::optional<UiImageSource> file = co_await std::move(fileLookUp);
-    QCoro::Task<std::optional<QImage>> fromFile = loadCardImage(ref, loader, file);
-    if (std::optional<QImage> image = co_await std::move(fromFile))
-        co_return image;
-    const std::optional<UiImageSource> header = imageProviderForOptionalUrl(field(item, &StoreItem::headerUrl));
-    QCoro::Task<std::optional<QImage>> fromHeader = loadCardImage(ref, loader, header);
-    co_return co_await std::move(fromHeader);
+    return loadStoreFileOrHeader(std::move(ref), std::move(loader), std::move(item), &StoreItem::heroUrl,
+                                 libraryHeroFileProvider(appId));
 }
 
 QCoro::Task<std::optional<QImage>> loadAchievementIcon(Ref ref, UiImageLoader loader, int appId,
