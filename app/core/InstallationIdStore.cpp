@@ -4,6 +4,7 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/JsonRead.h"
 #include "app/core/OrderedJson.h"
+#include "engine/async/BackgroundWorker.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,24 @@
 namespace kestrovin {
 
 namespace {
+
 const QString idKey = QStringLiteral("installationId");
+
+std::optional<QString> readInstallationIdFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const QJsonValue id = json::parseObject(file.readAll()).value(idKey);
+        if (id.isString() && !id.toString().isEmpty())
+            return id.toString();
+    } catch (const JsonFormatError&) {
+    }
+    return std::nullopt;
 }
+
+} // namespace
 
 QCoro::Task<QString> InstallationIdStore::getInstallationId()
 {
@@ -49,16 +66,10 @@ QCoro::Task<std::optional<QString>> InstallationIdStore::readInstallationId()
     const auto path = co_await installationIdFile();
     if (!path)
         co_return std::nullopt;
-    QFile file(*path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        co_return std::nullopt;
-    try {
-        const QJsonValue id = json::parseObject(file.readAll()).value(idKey);
-        if (id.isString() && !id.toString().isEmpty())
-            co_return id.toString();
-    } catch (const JsonFormatError&) {
-    }
-    co_return std::nullopt;
+    // Read in a worker, off the UI thread.
+    auto reading = runInBackgroundWorker([file = *path] { return readInstallationIdFile(file); });
+    std::optional<QString> id = co_await std::move(reading);
+    co_return id;
 }
 
 QCoro::Task<> InstallationIdStore::writeInstallationId(QString id)

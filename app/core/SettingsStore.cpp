@@ -5,6 +5,7 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/JsonRead.h"
 #include "app/core/ServiceLocator.h"
+#include "engine/async/BackgroundWorker.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,42 @@
 namespace kestrovin {
 
 namespace {
+
 constexpr int saveKey = 0; // one chain for the whole store
+
+// What the worker makes of "settings.json": the defaults when it is missing, and also
+// when it cannot be read, which is noted so the next save keeps the bad file.
+struct SettingsRead {
+    AppSettings settings;
+    bool unreadable = false;
+};
+
+SettingsRead readSettingsFile(const QString& path)
+{
+    SettingsRead read;
+    QFile file(path);
+    if (!file.exists())
+        return read;
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw JsonFormatError(QStringLiteral("cannot open settings.json"));
+        read.settings = settingsFromJson(json::parseObject(file.readAll()));
+    } catch (const std::exception&) {
+        read.settings = AppSettings();
+        read.unreadable = true;
+    }
+    return read;
 }
+
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
 
 QCoro::Task<QString> SettingsStore::settingsDirectory()
 {
@@ -37,25 +72,15 @@ QCoro::Task<AppSettings> SettingsStore::loadSettings()
 {
     QPointer<SettingsStore> self(this);
     const QString path = settingsFile(co_await settingsDirectory());
-    AppSettings loaded;
-    bool unreadable = false;
-    QFile file(path);
-    if (file.exists()) {
-        try {
-            if (!file.open(QIODevice::ReadOnly))
-                throw JsonFormatError(QStringLiteral("cannot open settings.json"));
-            loaded = settingsFromJson(json::parseObject(file.readAll()));
-        } catch (const std::exception&) {
-            loaded = AppSettings();
-            unreadable = true;
-        }
-    }
+    // The file is read and parsed in a worker, off the UI thread.
+    auto reading = runInBackgroundWorker([path] { return readSettingsFile(path); });
+    const SettingsRead read = co_await std::move(reading);
     if (self) {
-        self->m_current = loaded;
-        self->m_lastWritten = loaded;
-        self->m_badFileToKeep = unreadable;
+        self->m_current = read.settings;
+        self->m_lastWritten = read.settings;
+        self->m_badFileToKeep = read.unreadable;
     }
-    co_return loaded;
+    co_return read.settings;
 }
 
 QFuture<void> SettingsStore::saveSettings(AppSettings settings)
@@ -100,10 +125,11 @@ QCoro::Task<> SettingsStore::writeSettingsFile(AppSettings settings)
 
 QCoro::Task<> SettingsStore::keepBadFile(QString folder)
 {
-    QFile file(settingsFile(folder));
-    if (!file.open(QIODevice::ReadOnly))
+    auto reading = runInBackgroundWorker([path = settingsFile(folder)] { return readWholeFile(path); });
+    const std::optional<QByteArray> kept = co_await std::move(reading);
+    if (!kept)
         co_return; // gone meanwhile: nothing left to keep
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = *kept;
     const QString badPath = settingsFile(folder) + QStringLiteral(".bad");
     try {
         co_await writeFileAtomicallyInBackground(badPath, bytes);

@@ -74,6 +74,10 @@ QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
 
     locator->registerFactory<SteamInstallationReader>(createSteamInstallationReader,
                                                       QStringLiteral("SteamInstallationReader"));
+    // The account and the language the holders ask for are read in a worker while the
+    // session service is made, so the UI thread never reads those files.
+    const std::shared_ptr<SteamInstallationReader> installation = locator->get<SteamInstallationReader>();
+    QCoro::Task<> installationFacts = installation->loadInstallationFacts();
     locator->registerFactory<InstallationIdStore>(createInstallationIdStore, QStringLiteral("InstallationIdStore"));
     locator->registerFactory<SettingsStore>(createSettingsStore, QStringLiteral("SettingsStore"));
 
@@ -86,7 +90,8 @@ QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
 
     locator->registerFactory<SteamClients>(
         [locator] {
-            return createSteamClients(locator->get<ProxySessionService>(), locator->get<AppConfig>()->contentBaseUrl);
+            return createSteamClients(locator->get<ProxySessionService>(), locator->get<AppConfig>()->contentBaseUrl,
+                                      locator->get<SteamInstallationReader>()->resolveSteamLanguage());
         },
         QStringLiteral("SteamClients"));
 
@@ -97,6 +102,7 @@ QCoro::Task<ServiceLocator*> registerServices(ServiceLocator* locator)
         },
         QStringLiteral("ContentSource"));
 
+    co_await std::move(installationFacts);
     co_return locator;
 }
 

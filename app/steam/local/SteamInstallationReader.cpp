@@ -19,12 +19,137 @@
 namespace kestrovin {
 
 namespace {
+
 constexpr qint64 installedGamesMemoMs = 60 * 1000;
+
+QString baseDirCandidate(const QString& home)
+{
+    const QString suffix = QStringLiteral("Library/Application Support/Steam");
+    return home.isEmpty() ? suffix : home + QLatin1Char('/') + suffix;
 }
+
+void warnNoBaseDir(const QString& home)
+{
+    logWarning(QStringLiteral("[steam] no Steam base dir (HOME=") + home + QStringLiteral(") — tried: ")
+               + baseDirCandidate(home));
+}
+
+std::optional<QString> mostRecentSteamIdIn(const QString& baseDir)
+{
+    try {
+        return readMostRecentUser(readSteamFileText(baseDir + QStringLiteral("/config/loginusers.vdf")));
+    } catch (const FileSystemError&) {
+        return std::nullopt;
+    }
+}
+
+QString steamLanguageIn(const std::optional<QString>& baseDir)
+{
+    if (baseDir) {
+        try {
+            if (auto language = readRegistryLanguage(readSteamFileText(*baseDir + QStringLiteral("/registry.vdf"))))
+                return *language;
+        } catch (const FileSystemError&) {
+        }
+    }
+    return steamLanguageForLocale(QLocale::system().name());
+}
+
+// What loadInstallationFacts reads in its worker.
+struct InstallationFacts {
+    std::optional<QString> baseDir;
+    std::optional<QString> mostRecentSteamId;
+    QString steamLanguage;
+};
+
+InstallationFacts readInstallationFacts(const QString& home)
+{
+    InstallationFacts facts;
+    const QString candidate = baseDirCandidate(home);
+    if (steamFolderExists(candidate))
+        facts.baseDir = candidate;
+    if (facts.baseDir)
+        facts.mostRecentSteamId = mostRecentSteamIdIn(*facts.baseDir);
+    facts.steamLanguage = steamLanguageIn(facts.baseDir);
+    return facts;
+}
+
+// One look at the installed games: the stamp of "libraryfolders.vdf", and the games
+// unless the memo still holds for that stamp.
+struct InstalledGamesRead {
+    std::optional<QDateTime> stamp;
+    std::optional<QList<InstalledGame>> games;
+};
+
+InstalledGamesRead readInstalledGames(const QString& steamDir, bool memoFresh, const std::optional<QDateTime>& memoStamp)
+{
+    InstalledGamesRead read;
+    try {
+        read.stamp = steamFileModified(steamDir + QStringLiteral("/steamapps/libraryfolders.vdf"));
+    } catch (const FileSystemError&) {
+    }
+    if (!memoFresh || read.stamp != memoStamp)
+        read.games = scanInstalledGames(steamDir, 0);
+    return read;
+}
+
+// One look at the playtimes of the most recent account: the file and its stamp, and the
+// playtimes unless the memo still holds for that file and stamp. No file: no path.
+struct PlaytimesRead {
+    QString path;
+    std::optional<QDateTime> stamp;
+    std::optional<QHash<qint64, qint64>> playtimes;
+};
+
+PlaytimesRead readPlaytimes(const QString& steamDir, const QString& memoPath, const std::optional<QDateTime>& memoStamp)
+{
+    PlaytimesRead read;
+    const auto steamId = mostRecentSteamIdIn(steamDir);
+    const auto accountId = steamId ? toAccountId(*steamId) : std::nullopt;
+    if (!accountId)
+        return read;
+    const QString path = steamDir + QStringLiteral("/userdata/%1/config/localconfig.vdf").arg(*accountId);
+    read.stamp = steamFileModified(path);
+    if (!read.stamp)
+        return read;
+    read.path = path;
+    if (path != memoPath || read.stamp != memoStamp)
+        read.playtimes = parseLocalConfigPlaytimes(readSteamFileText(path));
+    return read;
+}
+
+} // namespace
 
 SteamInstallationReader::SteamInstallationReader(QObject* parent)
     : QObject(parent)
 {
+}
+
+QCoro::Task<> SteamInstallationReader::loadInstallationFacts()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    QPointer<SteamInstallationReader> self(this);
+    std::exception_ptr failure;
+    try {
+        auto reading = runInBackgroundWorker([home] { return readInstallationFacts(home); });
+        const InstallationFacts facts = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (!m_baseDirResolved) {
+            m_baseDirResolved = true;
+            m_baseDir = facts.baseDir;
+            if (!m_baseDir)
+                warnNoBaseDir(home);
+        }
+        m_mostRecentSteamId = facts.mostRecentSteamId;
+        if (!m_steamLanguage)
+            m_steamLanguage = facts.steamLanguage;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The calling thread reads them when first asked, as without this step.
+    logWarning(QStringLiteral("[steam] the installation could not be looked at in the background"), failure);
 }
 
 std::optional<QString> SteamInstallationReader::resolveBaseDir()
@@ -33,14 +158,11 @@ std::optional<QString> SteamInstallationReader::resolveBaseDir()
         return m_baseDir;
     m_baseDirResolved = true;
     const QString home = qEnvironmentVariable("HOME");
-    const QString suffix = QStringLiteral("Library/Application Support/Steam");
-    const QString candidate = home.isEmpty() ? suffix : home + QLatin1Char('/') + suffix;
-    if (steamFolderExists(candidate)) {
+    const QString candidate = baseDirCandidate(home);
+    if (steamFolderExists(candidate))
         m_baseDir = candidate;
-    } else {
-        logWarning(QStringLiteral("[steam] no Steam base dir (HOME=") + home + QStringLiteral(") — tried: ")
-                   + candidate);
-    }
+    else
+        warnNoBaseDir(home);
     return m_baseDir;
 }
 
@@ -57,17 +179,15 @@ std::optional<QString> SteamInstallationReader::readMostRecentSteamId()
     const auto base = resolveBaseDir();
     if (!base)
         return std::nullopt;
-    try {
-        return readMostRecentUser(readSteamFileText(*base + QStringLiteral("/config/loginusers.vdf")));
-    } catch (const FileSystemError&) {
-        return std::nullopt;
-    }
+    return mostRecentSteamIdIn(*base);
 }
 
 QString SteamInstallationReader::currentSteamId(const QString& steamIdOverride)
 {
     if (!steamIdOverride.isEmpty())
         return steamIdOverride;
+    if (m_mostRecentSteamId)
+        return m_mostRecentSteamId->value_or(QString());
     return readMostRecentSteamId().value_or(QString());
 }
 
@@ -81,28 +201,29 @@ QCoro::Task<QList<InstalledGame>> SteamInstallationReader::loadInstalledGames()
     const auto base = resolveBaseDir();
     if (!base)
         co_return QList<InstalledGame>();
-    std::optional<QDateTime> stamp;
-    try {
-        stamp = steamFileModified(*base + QStringLiteral("/steamapps/libraryfolders.vdf"));
-    } catch (const FileSystemError&) {
-    }
-    if (m_installedGames && m_installedGamesAt && Clock::current().monotonicMs() - *m_installedGamesAt < installedGamesMemoMs
-        && stamp == m_libraryFoldersStamp)
-        co_return QList<InstalledGame>(*m_installedGames); // a copy: co_return of a member moves from it
+    const bool memoFresh = m_installedGames && m_installedGamesAt
+                           && Clock::current().monotonicMs() - *m_installedGamesAt < installedGamesMemoMs;
+    const std::optional<QDateTime> memoStamp = m_libraryFoldersStamp;
 
     QPointer<SteamInstallationReader> self(this);
     std::exception_ptr failure;
     try {
         // The task is built outside the co_await expression: GCC 12 destroys temporaries
-        // of such expressions twice.
-        auto scan = runInBackgroundWorker([steamDir = *base] { return scanInstalledGames(steamDir, 0); });
-        QList<InstalledGame> games = co_await std::move(scan);
-        if (self) {
-            m_installedGames = games;
-            m_installedGamesAt = Clock::current().monotonicMs();
-            m_libraryFoldersStamp = stamp;
+        // of such expressions twice. The stamp is looked at in the worker too.
+        auto scan = runInBackgroundWorker(
+            [steamDir = *base, memoFresh, memoStamp] { return readInstalledGames(steamDir, memoFresh, memoStamp); });
+        InstalledGamesRead read = co_await std::move(scan);
+        if (!read.games) {
+            if (self && m_installedGames)
+                co_return QList<InstalledGame>(*m_installedGames); // a copy: co_return of a member moves from it
+            co_return QList<InstalledGame>();
         }
-        co_return games;
+        if (self) {
+            m_installedGames = *read.games;
+            m_installedGamesAt = Clock::current().monotonicMs();
+            m_libraryFoldersStamp = read.stamp;
+        }
+        co_return std::move(*read.games);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -115,27 +236,30 @@ QCoro::Task<QList<InstalledGame>> SteamInstallationReader::loadInstalledGames()
 QCoro::Task<QHash<qint64, qint64>> SteamInstallationReader::loadPlaytimes()
 {
     const auto base = resolveBaseDir();
-    const auto steamId = base ? readMostRecentSteamId() : std::nullopt;
-    const auto accountId = steamId ? toAccountId(*steamId) : std::nullopt;
-    if (!accountId)
+    if (!base)
         co_return QHash<qint64, qint64>();
-    const QString path = *base + QStringLiteral("/userdata/%1/config/localconfig.vdf").arg(*accountId);
+    const QString memoPath = m_playtimes ? m_localConfigPath : QString();
+    const std::optional<QDateTime> memoStamp = m_playtimes ? m_localConfigStamp : std::nullopt;
 
     QPointer<SteamInstallationReader> self(this);
     try {
-        const auto stamp = steamFileModified(path);
-        if (!stamp)
+        // The account, the file's stamp and the file itself are all read in the worker.
+        auto reading = runInBackgroundWorker(
+            [steamDir = *base, memoPath, memoStamp] { return readPlaytimes(steamDir, memoPath, memoStamp); });
+        PlaytimesRead read = co_await std::move(reading);
+        if (read.path.isEmpty())
             co_return QHash<qint64, qint64>();
-        if (m_playtimes && m_localConfigPath == path && m_localConfigStamp == stamp)
-            co_return QHash<qint64, qint64>(*m_playtimes); // a copy: co_return of a member moves from it
-        auto parse = runInBackgroundWorker([text = readSteamFileText(path)] { return parseLocalConfigPlaytimes(text); });
-        QHash<qint64, qint64> playtimes = co_await std::move(parse);
-        if (self) {
-            m_playtimes = playtimes;
-            m_localConfigPath = path;
-            m_localConfigStamp = stamp;
+        if (!read.playtimes) {
+            if (self && m_playtimes)
+                co_return QHash<qint64, qint64>(*m_playtimes); // a copy: co_return of a member moves from it
+            co_return QHash<qint64, qint64>();
         }
-        co_return playtimes;
+        if (self) {
+            m_playtimes = *read.playtimes;
+            m_localConfigPath = read.path;
+            m_localConfigStamp = read.stamp;
+        }
+        co_return std::move(*read.playtimes);
     } catch (const FileSystemError&) {
         co_return QHash<qint64, qint64>();
     } catch (const FormatError& error) {
@@ -143,7 +267,6 @@ QCoro::Task<QHash<qint64, qint64>> SteamInstallationReader::loadPlaytimes()
         co_return QHash<qint64, qint64>();
     }
 }
-
 QCoro::Task<std::optional<qint64>> SteamInstallationReader::loadPlaytimeFor(qint64 appId)
 {
     auto load = loadPlaytimes();
@@ -163,14 +286,7 @@ QString SteamInstallationReader::resolveSteamLanguage()
 
 QString SteamInstallationReader::detectSteamLanguage()
 {
-    if (const auto base = resolveBaseDir()) {
-        try {
-            if (auto language = readRegistryLanguage(readSteamFileText(*base + QStringLiteral("/registry.vdf"))))
-                return *language;
-        } catch (const FileSystemError&) {
-        }
-    }
-    return steamLanguageForLocale(QLocale::system().name());
+    return steamLanguageIn(resolveBaseDir());
 }
 
 QCoro::Task<std::optional<QString>> SteamInstallationReader::findLibraryCacheFile(qint64 appId, QString fileName)
@@ -181,12 +297,16 @@ QCoro::Task<std::optional<QString>> SteamInstallationReader::findLibraryCacheFil
     if (!base)
         co_return std::nullopt;
     const QString path = *base + QStringLiteral("/appcache/librarycache/%1/").arg(appId) + fileName;
-    try {
-        if (steamFileModified(path))
-            co_return path;
-    } catch (const FileSystemError&) {
-    }
-    co_return std::nullopt;
+    auto looking = runInBackgroundWorker([path]() -> std::optional<QString> {
+        try {
+            if (steamFileModified(path))
+                return path;
+        } catch (const FileSystemError&) {
+        }
+        return std::nullopt;
+    });
+    std::optional<QString> found = co_await std::move(looking);
+    co_return found;
 }
 
 std::optional<QList<SchemaAchievement>> SteamInstallationReader::readLocalSchema(qint64 appId)

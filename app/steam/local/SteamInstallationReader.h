@@ -27,6 +27,13 @@ class SteamInstallationReader : public QObject {
 public:
     explicit SteamInstallationReader(QObject* parent = nullptr);
 
+    // Reads in a background worker what the holders ask for without waiting: whether the
+    // Steam folder exists, the account "loginusers.vdf" marks most recent and the
+    // language of "registry.vdf". Afterwards resolveBaseDir, currentSteamId and
+    // resolveSteamLanguage answer from memory, so the UI thread touches none of these
+    // files; before it (or when it fails) they read on the calling thread.
+    QCoro::Task<> loadInstallationFacts();
+
     // "$HOME/Library/Application Support/Steam" when that folder exists; looked for once.
     std::optional<QString> resolveBaseDir();
     // <steam>/appcache/stats, not tested for existence.
@@ -34,7 +41,8 @@ public:
     // The account "loginusers.vdf" marks most recent; the file is read on every call.
     std::optional<QString> readMostRecentSteamId();
 
-    // STEAM_ID when given, else the most recent account, else the empty text.
+    // STEAM_ID when given, else the most recent account, else the empty text. The
+    // account is the one loadInstallationFacts read, once that ran.
     QString currentSteamId(const QString& steamIdOverride);
     SteamIdSource currentSteamIdSource(const QString& steamIdOverride);
 
@@ -59,6 +67,8 @@ public:
 private:
     std::optional<QString> m_baseDir;
     bool m_baseDirResolved = false;
+    // Outer none: not read yet; inner none: no account.
+    std::optional<std::optional<QString>> m_mostRecentSteamId;
 
     std::optional<QList<InstalledGame>> m_installedGames;
     // Monotonic time of the engine's Clock, so the 60 s rule runs on virtual time in tests.

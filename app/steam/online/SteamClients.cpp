@@ -2,7 +2,6 @@
 
 #include "app/core/BuildSettings.h"
 #include "app/core/ServiceLocator.h"
-#include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/online/ApiHttpClient.h"
 #include "app/steam/online/CacheBuster.h"
 #include "app/steam/online/ProxySessionInterceptor.h"
@@ -10,11 +9,9 @@
 
 namespace kestrovin {
 
-std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase)
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase,
+                                                 const QString& language)
 {
-    SteamInstallationReader reader;
-    const QString language = reader.detectSteamLanguage();
-
     auto clients = std::make_shared<SteamClients>();
     clients->webApi = std::make_shared<SteamWebApiClient>(createProxyHttpClient(std::move(sessions), contentBase), language);
     clients->publicApi = std::make_shared<SteamPublicApiClient>(createApiHttpClient(build::steamWebApiBase()), language);
@@ -22,11 +19,6 @@ std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionSer
     clients->communityPage =
         std::make_shared<SteamCommunityPageClient>(createApiHttpClient(build::steamCommunityBase()), newCacheBuster);
     return clients;
-}
-
-std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions)
-{
-    return createSteamClients(std::move(sessions), build::contentBase());
 }
 
 const ValueProvider<SteamClients> steamClientsProvider([](Ref) { return *serviceLocator().get<SteamClients>(); });

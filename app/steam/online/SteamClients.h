@@ -25,11 +25,12 @@ struct SteamClients {
     friend bool operator==(const SteamClients&, const SteamClients&) = default;
 };
 
-// Makes the clients with the Steam language of this installation, read once here and
-// never again during the run. The Web API client talks to the content server's proxy
-// with the session tokens of `sessions` and never sends a Web API key.
-std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase);
-std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions);
+// Makes the clients with the Steam language of this installation (the installation
+// reader's, read once and never again during the run). The Web API client talks to the
+// content server's proxy with the session tokens of `sessions` and never sends a Web
+// API key.
+std::shared_ptr<SteamClients> createSteamClients(std::shared_ptr<ProxySessionService> sessions, const QString& contentBase,
+                                                 const QString& language);
 
 // The registry's SteamClients.
 extern const ValueProvider<SteamClients> steamClientsProvider;

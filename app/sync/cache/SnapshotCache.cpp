@@ -4,6 +4,7 @@
 #include "app/core/ApplicationSupportFolder.h"
 #include "app/core/StorageError.h"
 #include "app/sync/cache/SnapshotFile.h"
+#include "engine/async/BackgroundWorker.h"
 #include "engine/async/Clock.h"
 
 #include <QCoro/QCoroFuture>
@@ -109,7 +110,10 @@ QCoro::Task<QString> SnapshotCache::cacheDirectory()
     QPointer<SnapshotCache> self(this);
     const QString support = co_await applicationSupportFolder();
     const QString directory = QDir(support).filePath(cacheFolderName);
-    if (!QDir().mkpath(directory))
+    // Made in a worker, off the UI thread.
+    auto making = runInBackgroundWorker([directory] { return QDir().mkpath(directory); });
+    const bool made = co_await std::move(making);
+    if (!made)
         throw StorageError(QStringLiteral("cannot create the folder %1").arg(cacheFolderName));
     if (self)
         m_cacheDir = directory;

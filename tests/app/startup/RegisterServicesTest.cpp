@@ -120,7 +120,8 @@ TEST(RegisterServices, RegistersInOrderAndMakesTheVersionAndTheSessionServiceAtO
     EXPECT_TRUE(locator.isMade<InstallationIdStore>());
     EXPECT_TRUE(locator.isMade<AppConfig>());
     EXPECT_EQ(sink->messages(LogLevel::error).filter("[config]").size(), 1);
-    EXPECT_FALSE(locator.isMade<SteamInstallationReader>());
+    // The installation reader is made to read the account and the language in a worker.
+    EXPECT_TRUE(locator.isMade<SteamInstallationReader>());
     EXPECT_FALSE(locator.isMade<SettingsStore>());
     EXPECT_FALSE(locator.isMade<SteamClients>());
 

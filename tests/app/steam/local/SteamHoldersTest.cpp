@@ -69,15 +69,21 @@ TEST_F(SteamHoldersTest, SteamIdAndItsSourceFollowSteamIdThenTheMostRecentAccoun
         {"most recent account", true, QString(), secondAccount, SteamIdSource::autoDetected},
         {"STEAM_ID wins", true, firstAccount, firstAccount, SteamIdSource::autoDetected},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        QDir(steam->steamDir()).removeRecursively();
-        if (row.steamFolder)
-            steam->writeLoginUsers({{firstAccount.toUtf8(), false}, {secondAccount.toUtf8(), true}});
-        reader = std::make_shared<SteamInstallationReader>();
-        const auto container = containerWith(row.steamIdOverride);
-        EXPECT_EQ(container->read(steamIdProvider), row.steamId);
-        EXPECT_EQ(container->read(steamIdSourceProvider), row.source);
+    // The same values whether the reader looks at the disk when asked or answers from
+    // what its worker read at start-up.
+    for (const bool factsLoaded : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << (factsLoaded ? ", facts loaded" : ""));
+            QDir(steam->steamDir()).removeRecursively();
+            if (row.steamFolder)
+                steam->writeLoginUsers({{firstAccount.toUtf8(), false}, {secondAccount.toUtf8(), true}});
+            reader = std::make_shared<SteamInstallationReader>();
+            if (factsLoaded)
+                await(reader->loadInstallationFacts());
+            const auto container = containerWith(row.steamIdOverride);
+            EXPECT_EQ(container->read(steamIdProvider), row.steamId);
+            EXPECT_EQ(container->read(steamIdSourceProvider), row.source);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -119,6 +120,36 @@ TEST_F(SteamInstallationReaderTest, ReadsTheMostRecentAccountOnEveryCall)
     steam->writeFile(QStringLiteral("config/loginusers.vdf"), "\"users\" { \"\xff\" { } }");
     EXPECT_FALSE(reader.readMostRecentSteamId().has_value());
     EXPECT_EQ(warnings().size(), 1); // not valid UTF-8: a file-system error, no line
+}
+
+TEST_F(SteamInstallationReaderTest, TheInstallationFactsAreReadInTheBackgroundOnceAndThenAnsweredFromMemory)
+{
+    steam->writeLoginUsers({{"76561197960265729", false}, {"76561197960265730", true}});
+    steam->writeFile(QStringLiteral("registry.vdf"), "\"Registry\" { \"steamglobal\" { \"language\" \"Russian\" } }");
+    auto reader = makeReader();
+    await(reader.loadInstallationFacts());
+
+    // Files changed afterwards are not read again on the calling thread.
+    steam->writeLoginUsers({{"76561197960265731", true}});
+    steam->writeFile(QStringLiteral("registry.vdf"), "\"Registry\" { \"language\" \"german\" }");
+    EXPECT_EQ(reader.resolveBaseDir(), steam->steamDir());
+    EXPECT_EQ(reader.currentSteamId(QString()), QStringLiteral("76561197960265730"));
+    EXPECT_EQ(reader.currentSteamIdSource(QString()), SteamIdSource::autoDetected);
+    EXPECT_EQ(reader.currentSteamId(QStringLiteral("76561197960265729")), QStringLiteral("76561197960265729"));
+    EXPECT_EQ(reader.resolveSteamLanguage(), QStringLiteral("russian"));
+    // Asked outright, the file is read again.
+    EXPECT_EQ(reader.readMostRecentSteamId(), QStringLiteral("76561197960265731"));
+    EXPECT_TRUE(warnings().isEmpty());
+}
+
+TEST_F(SteamInstallationReaderTest, WithoutASteamFolderTheFactsGiveNoAccountAndOneWarning)
+{
+    auto reader = makeReader();
+    await(reader.loadInstallationFacts());
+    EXPECT_FALSE(reader.resolveBaseDir().has_value());
+    EXPECT_EQ(reader.currentSteamId(QString()), QString());
+    EXPECT_EQ(reader.resolveSteamLanguage(), steamLanguageForLocale(QLocale::system().name()));
+    EXPECT_EQ(warnings().size(), 1);
 }
 
 TEST_F(SteamInstallationReaderTest, ScansEveryLibraryOnceInLibraryOrder)

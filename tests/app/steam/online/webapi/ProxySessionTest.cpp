@@ -431,7 +431,7 @@ TEST_F(ProxySessionTest, SteamClientsSendWebApiRequestsThroughTheProxy)
 {
     serveTokens();
     server.on("GET", QStringLiteral("/IPlayerService/GetOwnedGames/v1/"), FakeHttpAnswer::json(R"({"response":{}})"));
-    std::shared_ptr<SteamClients> clients = createSteamClients(makeService(), server.baseUrl());
+    std::shared_ptr<SteamClients> clients = createSteamClients(makeService(), server.baseUrl(), QStringLiteral("english"));
     ASSERT_TRUE(clients->webApi);
     EXPECT_FALSE(clients->webApi->language().isEmpty());
     EXPECT_TRUE(await(clients->webApi->getOwnedGames(steamA)).isEmpty());
