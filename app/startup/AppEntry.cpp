@@ -10,5 +10,8 @@ extern "C" Q_DECL_EXPORT int kestrovin_app_main(kestrovin::EngineView* view)
     kestrovin::UiBinding::attach(view);
     view->setRootWidget(kestrovin::createPlaceholderView());
     kestrovin::launchAppMain();
+    // After the placeholder has its font: the worker would otherwise hold the font
+    // database while the placeholder waits for it.
+    kestrovin::startPreparingFonts();
     return 0;
 }

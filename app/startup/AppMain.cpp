@@ -10,6 +10,7 @@
 #include "app/core/SettingsStore.h"
 #include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
+#include "app/ui/shell/AppFonts.h"
 #include "app/ui/shell/AppNavigation.h"
 #include "app/ui/shell/AppShell.h"
 #include "app/ui/shell/RootApp.h"
@@ -18,6 +19,7 @@
 #include "engine/view/EngineView.h"
 
 #include <QLabel>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -163,6 +165,13 @@ QCoro::Task<std::shared_ptr<SettingsStore>> loadRegisteredSettings()
     const std::shared_ptr<SettingsStore> store = serviceLocator().get<SettingsStore>();
     co_await store->loadSettings();
     co_return store;
+}
+
+void startPreparingFonts()
+{
+    registerAppFonts();
+    // The fonts are made here: their sizes follow the screen, which belongs to this thread.
+    QThreadPool::globalInstance()->start([fonts = typeRoleFonts()] { warmFonts(fonts); });
 }
 
 QWidget* createPlaceholderView()

@@ -49,4 +49,8 @@ QCoro::Task<std::shared_ptr<SettingsStore>> loadRegisteredSettings();
 // What the engine view shows until the root app takes over.
 QWidget* createPlaceholderView();
 
+// Registers the asset fonts and has a worker resolve the type scale's fonts while
+// start-up waits, so building the root finds them ready.
+void startPreparingFonts();
+
 } // namespace kestrovin

@@ -1,11 +1,11 @@
 #include "app/ui/shell/RootApp.h"
 
 #include "app/core/SettingsNotifier.h"
+#include "app/ui/shell/AppFonts.h"
 #include "app/ui/shell/AppTheme.h"
 #include "app/ui/shell/StockButtonCursor.h"
 #include "app/ui/shell/TexturedPanel.h"
 #include "app/ui/shell/ToastLayer.h"
-#include "engine/canvas/AssetFonts.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/state/HolderWatcher.h"
 
@@ -21,11 +21,7 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     , m_appearance(std::move(appearance))
 {
     // The asset fonts are registered before the first text of the root is laid out.
-    static const bool fontsLoaded = [] {
-        loadAssetFonts();
-        return true;
-    }();
-    Q_UNUSED(fontsLoaded);
+    registerAppFonts();
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QString::fromLatin1(title));
     // Stock widgets (scroll bars, text fields, menus) draw with Fusion from the theme's
