@@ -5,8 +5,8 @@
 
 Each run gets a HOME of its own holding a 1,000-game Steam home (steam_home_1000.py) and no
 app data yet, as a new user would start, with QT_QPA_PLATFORM=xcb. Printed per run and as
-medians: launch to main(), main() to the window's first paint, and launch to the root's
-first paint.
+medians: launch to main(), main() to the window's first paint, main() to the root's first
+paint, and launch to the root's first paint.
 """
 import os
 import shutil
@@ -38,12 +38,14 @@ def main():
             if "rootPainted" not in values:
                 sys.exit("run %d: the root never painted\n%s" % (run, done.stderr[-2000:]))
             to_main = int(values["mainAt"]) / 1000.0 - launched * 1000.0
-            row = (to_main, float(values["windowPainted"]), to_main + float(values["rootPainted"]))
+            root = float(values["rootPainted"])
+            row = (to_main, float(values["windowPainted"]), root, to_main + root)
             rows.append(row)
-            print("run %2d: launch->main %6.1f ms  main->window %6.1f ms  launch->root %6.1f ms" % ((run,) + row))
+            print("run %2d: launch->main %6.1f ms  main->window %6.1f ms  main->root %6.1f ms  launch->root %6.1f ms"
+                  % ((run,) + row))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("median: launch->main %.1f ms  main->window %.1f ms  launch->root %.1f ms"
+    print("median: launch->main %.1f ms  main->window %.1f ms  main->root %.1f ms  launch->root %.1f ms"
           % tuple(statistics.median(column) for column in zip(*rows)))
 
 

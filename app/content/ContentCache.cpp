@@ -3,6 +3,7 @@
 #include "app/content/ContentCacheError.h"
 #include "app/core/AppLog.h"
 #include "app/core/ApplicationSupportFolder.h"
+#include "engine/async/BackgroundWorker.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -117,7 +118,10 @@ QCoro::Task<QString> resolveDirectory(std::shared_ptr<ContentCache::State> state
         co_return QString(*state->directory);
     const QString base = co_await applicationSupportFolder();
     const QString directory = QDir(base).filePath(folderName);
-    if (!QDir().mkpath(directory))
+    // Made in a worker, off the UI thread.
+    auto making = runInBackgroundWorker([directory] { return QDir().mkpath(directory); });
+    const bool made = co_await std::move(making);
+    if (!made)
         throw ContentCacheError(QStringLiteral("could not create %1").arg(directory));
     if (!state->directory)
         state->directory = directory;
