@@ -18,8 +18,10 @@
 #include "engine/platform/SystemAppearance.h"
 #include "engine/view/EngineView.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <optional>
 
@@ -165,6 +167,36 @@ QCoro::Task<std::shared_ptr<SettingsStore>> loadRegisteredSettings()
     const std::shared_ptr<SettingsStore> store = serviceLocator().get<SettingsStore>();
     co_await store->loadSettings();
     co_return store;
+}
+
+namespace {
+
+// Waits for the first paint of the widget it watches, then starts preparing the fonts on
+// the next turn of the event loop.
+class FontsAfterFirstPaint : public QObject {
+public:
+    explicit FontsAfterFirstPaint(QWidget* watched)
+        : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, [] { startPreparingFonts(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void prepareFontsAfterFirstPaint(QWidget* placeholder)
+{
+    new FontsAfterFirstPaint(placeholder);
 }
 
 void startPreparingFonts()

@@ -52,5 +52,8 @@ QWidget* createPlaceholderView();
 // Registers the asset fonts and has a worker resolve the type scale's fonts while
 // start-up waits, so building the root finds them ready.
 void startPreparingFonts();
+// The same once the placeholder has painted: the worker holds the font database while
+// it asks for fallback families, and the placeholder's first text would wait for it.
+void prepareFontsAfterFirstPaint(QWidget* placeholder);
 
 } // namespace kestrovin
