@@ -1,0 +1,49 @@
+// The first parse in a fresh process: reads the given files into memory, then parses
+// each once (binary KeyValues for ".bin", text VDF otherwise) and prints the time of
+// that one pass. Nothing has run before it, so it pays what a new process pays: cold
+// caches, the first calls into Qt, the heap growing. Run it once per process:
+//     bench_keyvalues_first_parse FILE...
+// vdf_python_compare.py runs it in new processes beside python3-vdf's first parse.
+#include "app/steam/local/BinaryKeyValuesParser.h"
+#include "app/steam/local/KeyValue.h"
+#include "app/steam/local/TextVdfParser.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace kestrovin;
+
+int main(int argc, char** argv)
+{
+    QList<QByteArray> binaries;
+    QList<QString> texts;
+    qint64 bytes = 0;
+    for (int i = 1; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 1;
+        }
+        const QByteArray data = file.readAll();
+        bytes += data.size();
+        if (file.fileName().endsWith(QStringLiteral(".bin")))
+            binaries << data;
+        else
+            texts << QString::fromUtf8(data);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    qsizetype entries = 0;
+    for (const QByteArray& data : binaries)
+        entries += parseBinaryKeyValues(data).size();
+    for (const QString& text : texts)
+        entries += parseTextVdf(text).size();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%lld bytes %.3f ms %.2f MB/s (%lld root entries)\n", (long long)bytes, seconds * 1e3,
+                double(bytes) / seconds / 1e6, (long long)entries);
+    return 0;
+}
