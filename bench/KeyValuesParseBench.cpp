@@ -10,6 +10,7 @@
 // The comparison with Debian's python3-vdf runs this bench and python3-vdf on the same
 // bytes and prints the figures side by side:
 //     /usr/bin/python3 bench/vdf_python_compare.py --build build-rel
+#include "app/steam/local/AchievementSchema.h"
 #include "app/steam/local/BinaryKeyValuesParser.h"
 #include "app/steam/local/KeyValue.h"
 #include "app/steam/local/LocalSnapshotBuilder.h"
@@ -208,34 +209,62 @@ void BM_PlainPassBinary20MB(benchmark::State& s) { plainPassBytes(s, bigBinary()
 void BM_PlainPassTextRealLibraryFolders(benchmark::State& s) { plainPassText(s, realLibraryFolders()); }
 void BM_PlainPassText20MB(benchmark::State& s) { plainPassText(s, bigText()); }
 
-// Every real schema and stats file, each parsed once per iteration.
+// Every real schema and stats file, read into memory once.
+const QList<QByteArray>& realBinarySet()
+{
+    static const QList<QByteArray> files = [] {
+        QList<QByteArray> files;
+        QStringList paths;
+        QDirIterator it(realSteamDir() + QStringLiteral("/schema-bin"), {QStringLiteral("*.bin")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        for (const QString& path : paths) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("cannot read %s", qPrintable(path));
+            files << file.readAll();
+        }
+        return files;
+    }();
+    return files;
+}
+
+qint64 bytesOf(const QList<QByteArray>& files)
+{
+    return std::accumulate(files.begin(), files.end(), qint64(0),
+                           [](qint64 sum, const QByteArray& data) { return sum + data.size(); });
+}
+
+// Each real schema and stats file parsed once per iteration.
 void BM_BinaryRealSet(benchmark::State& state)
 {
-    QList<QByteArray> files;
-    QStringList paths;
-    QDirIterator it(realSteamDir() + QStringLiteral("/schema-bin"), {QStringLiteral("*.bin")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next();
-    paths.sort();
-    qint64 bytes = 0;
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read %s", qPrintable(path));
-        files << file.readAll();
-        bytes += files.constLast().size();
-    }
+    const QList<QByteArray>& files = realBinarySet();
     for (auto _ : state) {
         for (const QByteArray& data : files)
             benchmark::DoNotOptimize(parseBinaryKeyValues(data));
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * bytesOf(files));
     state.counters["files"] = double(files.size());
+}
+
+// What the local snapshot does with the same files: the streamed counts, no tree.
+void BM_CountRealSet(benchmark::State& state)
+{
+    const QList<QByteArray>& files = realBinarySet();
+    for (auto _ : state) {
+        for (const QByteArray& data : files) {
+            benchmark::DoNotOptimize(countAchievementsInSchema(data));
+            benchmark::DoNotOptimize(countRecordedUnlocks(data));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytesOf(files));
 }
 
 BENCHMARK(BM_BinaryRealSchema730);
 BENCHMARK(BM_BinaryRealSet);
+BENCHMARK(BM_CountRealSet);
 BENCHMARK(BM_PlainPassRealSchema730);
 BENCHMARK(BM_BinaryGenerated20MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPassBinary20MB)->Unit(benchmark::kMillisecond);

@@ -55,17 +55,29 @@ public:
 
     bool mayRepeat()
     {
-        for (std::string_view key : m_keys) {
-            for (char c : key) {
+        // Steam writes stat ids and bits as ascending numbers: keys that rise, shorter
+        // before longer, cannot repeat, and most maps are seen to be so without sorting.
+        bool rising = true;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            for (char c : m_keys[i]) {
                 if ((unsigned char)c >= 0x80)
                     return true;
             }
+            if (i > 0 && rising)
+                rising = shorterOrLess(m_keys[i - 1], m_keys[i]);
         }
+        if (rising)
+            return false;
         std::sort(m_keys.begin(), m_keys.end());
         return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
     }
 
 private:
+    static bool shorterOrLess(std::string_view a, std::string_view b)
+    {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+
     std::vector<std::string_view> m_keys;
 };
 

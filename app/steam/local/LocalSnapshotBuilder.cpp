@@ -73,14 +73,12 @@ std::optional<int> countSchemaAchievements(const QString& file)
 std::optional<StatsFileSummary> readStatsFileSummary(const QString& file)
 {
     try {
-        const QByteArray bytes = readSteamFileBytes(file);
-        const auto modified = steamFileModified(file);
-        if (!modified)
-            return std::nullopt;
+        QDateTime modified;
+        const QByteArray bytes = readSteamFileBytes(file, &modified);
         const auto count = countRecordedUnlocks(bytes);
         if (!count)
             return std::nullopt;
-        return StatsFileSummary{*modified, *count};
+        return StatsFileSummary{modified, *count};
     } catch (const FileSystemError&) {
         return std::nullopt;
     }
