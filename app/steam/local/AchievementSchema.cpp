@@ -327,7 +327,7 @@ QHash<QString, QString> bitNamesOfSchema(const KeyValueMap& tree)
 {
     QHash<QString, QString> names;
     iterateSchemaBits(tree, [&](const SchemaBit& bit) {
-        const QString* name = bit.definition->findText(QStringLiteral("name"));
+        const auto name = bit.definition->findText(QStringLiteral("name"));
         if (name && !name->isEmpty())
             names.insert(bit.bitKey(), *name);
     });
