@@ -16,7 +16,20 @@
 #include <chrono>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using namespace kestrovin;
+
+namespace {
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,14 +49,19 @@ int main(int argc, char** argv)
         else
             texts << QString::fromUtf8(data);
     }
-    const auto start = std::chrono::steady_clock::now();
-    qsizetype entries = 0;
-    for (const QByteArray& data : binaries)
-        entries += parseBinaryKeyValues(data).size();
-    for (const QString& text : texts)
-        entries += parseTextVdf(text).size();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%lld bytes %.3f ms %.2f MB/s (%lld root entries)\n", (long long)bytes, seconds * 1e3,
-                double(bytes) / seconds / 1e6, (long long)entries);
+    // The first pass is the figure; the second, in the same process, shows what of it
+    // was the cost of a cold start.
+    for (const char* pass : {"first", "second"}) {
+        const long faultsBefore = minorFaults();
+        const auto start = std::chrono::steady_clock::now();
+        qsizetype entries = 0;
+        for (const QByteArray& data : binaries)
+            entries += parseBinaryKeyValues(data).size();
+        for (const QString& text : texts)
+            entries += parseTextVdf(text).size();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%lld bytes %.3f ms %.2f MB/s (%s pass, %lld root entries, %ld page faults)\n", (long long)bytes,
+                    seconds * 1e3, double(bytes) / seconds / 1e6, pass, (long long)entries, minorFaults() - faultsBefore);
+    }
     return 0;
 }

@@ -72,21 +72,21 @@ def generated_text(target):
     return "".join(out)
 
 
-def measure(parse, min_seconds=1.0):
-    """Bytes per second of the parse, repeated for at least min_seconds (best of 3)."""
-    best = None
-    for _ in range(3):
+def measure(parse, min_seconds=1.0, repetitions=5):
+    """Seconds per parse: the median of repetitions, each repeating the parse for its
+    share of min_seconds (the C++ side reports the median of its repetitions too)."""
+    times = []
+    for _ in range(repetitions):
         runs = 0
         start = time.perf_counter()
         while True:
             parse()
             runs += 1
             elapsed = time.perf_counter() - start
-            if elapsed >= min_seconds / 3:
+            if elapsed >= min_seconds / repetitions:
                 break
-        per_run = elapsed / runs
-        best = per_run if best is None else min(best, per_run)
-    return best
+        times.append(elapsed / runs)
+    return statistics.median(times)
 
 
 def named_real_files(real, folder, suffix):
@@ -165,7 +165,8 @@ def first_parse_seconds(command, runs):
     times = []
     for _ in range(runs):
         out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-        times.append(float(out.split()[0]) if "ms" not in out else float(out.split()[2]) / 1e3)
+        # The C++ program prints "<bytes> bytes <ms> ms ..." for its first pass, python the seconds.
+        times.append(float(out.split()[2]) / 1e3 if " ms " in out else float(out.split()[0]))
     return statistics.median(times)
 
 
@@ -232,7 +233,7 @@ def main():
 
         steam = os.path.join(installation, "Steam")
         python_snapshot(steam)
-        python_ms = min(measure(lambda: python_snapshot(steam), 0.1) for _ in range(3)) * 1e3
+        python_ms = measure(lambda: python_snapshot(steam), 0.1) * 1e3
         ours = cpp["BuildLocalSnapshot1000RealShapedGames"]
         row("LocalSnapshot1000RealShapedGames", "ms", ours["real_time"], python_ms)
 
