@@ -13,6 +13,7 @@
 #include "app/steam/local/AchievementSchema.h"
 #include "app/steam/local/BinaryKeyValuesParser.h"
 #include "app/steam/local/KeyValue.h"
+#include "app/steam/local/LocalGameAchievements.h"
 #include "app/steam/local/LocalSnapshotBuilder.h"
 #include "app/steam/local/TextVdfParser.h"
 
@@ -262,7 +263,21 @@ void BM_CountRealSet(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytesOf(files));
 }
 
+// One game's local read as the game page asks for it: the real 730 schema (parsed once
+// for its entries and its bit names) and a real stats file of that game.
+void BM_LocalGameRead730(benchmark::State& state)
+{
+    const QString statsDir = realSteamDir() + QStringLiteral("/schema-bin/RohanDreyer-Rohan");
+    for (auto _ : state) {
+        const LocalGameAchievements read = LocalGameAchievements::read(statsDir, 439809366, 730, QStringLiteral("english"));
+        if (!read.schema || read.unlockTimes.isEmpty())
+            state.SkipWithError("730 not read");
+        benchmark::DoNotOptimize(read);
+    }
+}
+
 BENCHMARK(BM_BinaryRealSchema730);
+BENCHMARK(BM_LocalGameRead730)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BinaryRealSet);
 BENCHMARK(BM_CountRealSet);
 BENCHMARK(BM_PlainPassRealSchema730);

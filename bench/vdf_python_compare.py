@@ -174,7 +174,7 @@ def cpp_bench(build, installation, repetitions):
     out = subprocess.run(
         [os.path.join(build, "bin", "bench_keyvalues_parse"), "--benchmark_format=json",
          "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
-         "--benchmark_filter=^BM_(Binary|Text|BuildLocalSnapshot1000RealShaped)"],
+         "--benchmark_filter=^BM_(Binary|Text|BuildLocalSnapshot1000RealShaped|LocalGameRead730)"],
         check=True, capture_output=True, text=True,
         env=dict(os.environ, KESTROVIN_REAL_SHAPED_INSTALLATION=installation)).stdout
     results = {}
@@ -236,6 +236,12 @@ def main():
         python_ms = measure(lambda: python_snapshot(steam), 0.1) * 1e3
         ours = cpp["BuildLocalSnapshot1000RealShapedGames"]
         row("LocalSnapshot1000RealShapedGames", "ms", ours["real_time"], python_ms)
+
+        # One game's local read: python3-vdf parses the same two files once each.
+        stats730 = read(os.path.join(real, "schema-bin/RohanDreyer-Rohan/UserGameStats_439809366_730.bin"))
+        python_ms = measure(lambda: (vdf.binary_loads(schema730, merge_duplicate_keys=False),
+                                     vdf.binary_loads(stats730, merge_duplicate_keys=False))) * 1e3
+        row("LocalGameRead730", "ms", cpp["LocalGameRead730"]["real_time"], python_ms)
 
         print("%-38s %12s %12s %9s" % ("first parse, fresh process (median)", "C++", "python3-vdf", "ratio"))
         first = os.path.join(args.build, "bin", "bench_keyvalues_first_parse")

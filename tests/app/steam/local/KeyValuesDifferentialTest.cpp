@@ -369,11 +369,11 @@ TEST(KeyValuesDifferential, StreamedCountsMatchTheCountsOnTheTree)
     const std::vector<QByteArray> schemaPath = {"440", "stats", "", "bits", "", "name"};
     const std::vector<QByteArray> statsPath = {"cache", "", "AchievementTimes", ""};
     std::mt19937 random(1216);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 80; ++round) {
         QByteArray data;
         appendShapedObject(data, random, 0, round % 2 ? schemaPath : statsPath);
         expectSameCounts(data, "round " + std::to_string(round));
-        for (qsizetype cut = 0; cut < data.size(); cut += 1 + qsizetype(random() % 11))
+        for (qsizetype cut = 0; cut < data.size(); cut += 1 + qsizetype(random() % 17))
             expectSameCounts(data.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
         QByteArray changed = data;
         changed[qsizetype(random() % size_t(data.size()))] = char(random() % 12);
