@@ -17,10 +17,20 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace kestrovin;
 
 namespace {
+
+// The process's processor time (user and system, so page faults count): on a machine
+// shared with other work it varies far less than the time on the wall.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 long minorFaults()
 {
@@ -53,15 +63,19 @@ int main(int argc, char** argv)
     // was the cost of a cold start.
     for (const char* pass : {"first", "second"}) {
         const long faultsBefore = minorFaults();
+        const double processorStart = processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         qsizetype entries = 0;
         for (const QByteArray& data : binaries)
             entries += parseBinaryKeyValues(data).size();
         for (const QString& text : texts)
             entries += parseTextVdf(text).size();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%lld bytes %.3f ms %.2f MB/s (%s pass, %lld root entries, %ld page faults)\n", (long long)bytes,
-                    seconds * 1e3, double(bytes) / seconds / 1e6, pass, (long long)entries, minorFaults() - faultsBefore);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = processorSeconds() - processorStart;
+        std::printf("%lld bytes %.3f ms %.2f MB/s (%s pass, processor time; %.3f ms on the wall; %lld root entries; "
+                    "%ld page faults)\n",
+                    (long long)bytes, seconds * 1e3, double(bytes) / seconds / 1e6, pass, wall * 1e3,
+                    (long long)entries, minorFaults() - faultsBefore);
     }
     return 0;
 }

@@ -4,7 +4,8 @@
     /usr/bin/python3 bench/vdf_python_compare.py --build build-rel [--real ../shared/real-steam]
 
 Runs the C++ bench (bench_keyvalues_parse, median of repetitions) and the same parses
-with python3-vdf on the same bytes, warm; then the first parse in fresh processes
+with python3-vdf on the same bytes, warm; both sides in processor time, which a machine
+shared with other work disturbs far less than time on the wall; then the first parse in fresh processes
 (bench_keyvalues_first_parse against a new python3 per run, median); and the local
 snapshot of a real-shaped 1,000-game installation written by python3-vdf
 (make_real_shaped_installation.py), scanned by both sides. The generated 20 MB files
@@ -78,11 +79,11 @@ def measure(parse, min_seconds=1.0, repetitions=5):
     times = []
     for _ in range(repetitions):
         runs = 0
-        start = time.perf_counter()
+        start = time.process_time()
         while True:
             parse()
             runs += 1
-            elapsed = time.perf_counter() - start
+            elapsed = time.process_time() - start
             if elapsed >= min_seconds / repetitions:
                 break
         times.append(elapsed / runs)
@@ -152,12 +153,12 @@ import sys, time, vdf
 files = [open(p, 'rb').read() for p in sys.argv[1:]]
 texts = [d.decode('utf-8') for p, d in zip(sys.argv[1:], files) if not p.endswith('.bin')]
 binaries = [d for p, d in zip(sys.argv[1:], files) if p.endswith('.bin')]
-start = time.perf_counter()
+start = time.process_time()
 for d in binaries:
     vdf.binary_loads(d, merge_duplicate_keys=False)
 for t in texts:
     vdf.loads(t, merge_duplicate_keys=False)
-print(time.perf_counter() - start)
+print(time.process_time() - start)
 """
 
 
@@ -235,13 +236,13 @@ def main():
         python_snapshot(steam)
         python_ms = measure(lambda: python_snapshot(steam), 0.1) * 1e3
         ours = cpp["BuildLocalSnapshot1000RealShapedGames"]
-        row("LocalSnapshot1000RealShapedGames", "ms", ours["real_time"], python_ms)
+        row("LocalSnapshot1000RealShapedGames", "ms", ours["cpu_time"], python_ms)
 
         # One game's local read: python3-vdf parses the same two files once each.
         stats730 = read(os.path.join(real, "schema-bin/RohanDreyer-Rohan/UserGameStats_439809366_730.bin"))
         python_ms = measure(lambda: (vdf.binary_loads(schema730, merge_duplicate_keys=False),
                                      vdf.binary_loads(stats730, merge_duplicate_keys=False))) * 1e3
-        row("LocalGameRead730", "ms", cpp["LocalGameRead730"]["real_time"], python_ms)
+        row("LocalGameRead730", "ms", cpp["LocalGameRead730"]["cpu_time"], python_ms)
 
         print("%-38s %12s %12s %9s" % ("first parse, fresh process (median)", "C++", "python3-vdf", "ratio"))
         first = os.path.join(args.build, "bin", "bench_keyvalues_first_parse")
