@@ -1,20 +1,31 @@
 #!/usr/bin/python3
-"""Parse speed of Debian's python3-vdf on the files the C++ bench uses, in MB/s.
+"""The KeyValues readers side by side with Debian's python3-vdf, in one run.
 
-Run with the system Python (apt-get install python3-vdf):
-    /usr/bin/python3 bench/vdf_python_compare.py [real-steam folder]
-The generated 20 MB files are rebuilt here with the same shapes as in
-KeyValuesParseBench.cpp, so both sides parse the same bytes.
+    /usr/bin/python3 bench/vdf_python_compare.py --build build-rel [--real ../shared/real-steam]
+
+Runs the C++ bench (bench_keyvalues_parse, median of repetitions) and the same parses
+with python3-vdf on the same bytes, warm; both sides in processor time, which a machine
+shared with other work disturbs far less than time on the wall; then the first parse in fresh processes
+(bench_keyvalues_first_parse against a new python3 per run, median); and the local
+snapshot of a real-shaped 1,000-game installation written by python3-vdf
+(make_real_shaped_installation.py), scanned by both sides. The generated 20 MB files
+are rebuilt here with the same shapes as in KeyValuesParseBench.cpp.
 """
+import argparse
+import json
 import os
+import re
+import statistics
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 import vdf
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REAL = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "shared", "real-steam")
+PYTHON = "/usr/bin/python3"
 
 
 def cstr(text):
@@ -62,71 +73,185 @@ def generated_text(target):
     return "".join(out)
 
 
-def measure(name, size, parse, min_seconds=1.0):
-    runs = 0
-    start = time.perf_counter()
-    while True:
-        parse()
-        runs += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= min_seconds:
-            break
-    print("%-36s %10d bytes %9.2f MB/s" % (name, size, size * runs / elapsed / 1e6))
+def measure(parse, min_seconds=1.0, repetitions=5):
+    """Seconds per parse: the median of repetitions, each repeating the parse for its
+    share of min_seconds (the C++ side reports the median of its repetitions too)."""
+    times = []
+    for _ in range(repetitions):
+        runs = 0
+        start = time.process_time()
+        while True:
+            parse()
+            runs += 1
+            elapsed = time.process_time() - start
+            if elapsed >= min_seconds / repetitions:
+                break
+        times.append(elapsed / runs)
+    return statistics.median(times)
+
+
+def named_real_files(real, folder, suffix):
+    found = []
+    for root, _, names in os.walk(os.path.join(real, folder)):
+        found += [os.path.join(root, name) for name in names if name.endswith(suffix)]
+    return sorted(found)
+
+
+def read(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+# The local snapshot as buildLocalSnapshot takes it: the most recent account, the games of
+# every library's manifests, every schema's achievement count and the account's stats files'
+# unlock counts with their modification times.
+SCHEMA_NAME = re.compile(r"UserGameStatsSchema_(\d+)\.bin$")
+STATS_NAME = re.compile(r"^UserGameStats_\d+_(\d+)\.bin$")
+
+
+def python_snapshot(steam):
+    users = vdf.loads(read(os.path.join(steam, "config", "loginusers.vdf"), "r"), merge_duplicate_keys=False)
+    steam_id = next(int(key) for key, user in users["users"].items() if user.get("MostRecent") == "1")
+    account = steam_id - 76561197960265728
+    folders = vdf.loads(read(os.path.join(steam, "steamapps", "libraryfolders.vdf"), "r"), merge_duplicate_keys=False)
+    libraries = [steam] + [folder["path"] for folder in folders["libraryfolders"].values()
+                           if folder["path"] != steam]
+    games = []
+    for library in libraries:
+        apps = os.path.join(library, "steamapps")
+        for name in sorted(os.listdir(apps)):
+            if re.search(r"appmanifest_\d+\.acf$", name):
+                state = vdf.loads(read(os.path.join(apps, name), "r"), merge_duplicate_keys=False)["AppState"]
+                games.append((int(state["appid"]), state.get("name"), state.get("installdir"), state.get("LastPlayed")))
+    counts, stats_files = {}, {}
+    stats_dir = os.path.join(steam, "appcache", "stats")
+    prefix = "UserGameStats_%d_" % account
+    for name in os.listdir(stats_dir):
+        path = os.path.join(stats_dir, name)
+        schema = SCHEMA_NAME.search(name)
+        if schema:
+            tree = vdf.binary_loads(read(path), merge_duplicate_keys=False)
+            counts[int(schema.group(1))] = sum(
+                1 for app in tree.values() if isinstance(app, dict)
+                for stat in (app.get("stats") or {}).values() if isinstance(stat, dict)
+                for bit in (stat.get("bits") or {}).values() if isinstance(bit, dict) and "name" in bit)
+            continue
+        stats = STATS_NAME.match(name)
+        if stats and name.startswith(prefix):
+            tree = vdf.binary_loads(read(path), merge_duplicate_keys=False)
+            cache = tree.get("cache")
+            if isinstance(cache, dict):
+                stats_files[int(stats.group(1))] = (os.path.getmtime(path), sum(
+                    len(stat["AchievementTimes"]) for stat in cache.values()
+                    if isinstance(stat, dict) and isinstance(stat.get("AchievementTimes"), dict)))
+    return games, counts, stats_files
+
+
+# One parse of the given files in a new python3, as bench_keyvalues_first_parse does.
+FIRST_PARSE = """
+import sys, time, vdf
+files = [open(p, 'rb').read() for p in sys.argv[1:]]
+texts = [d.decode('utf-8') for p, d in zip(sys.argv[1:], files) if not p.endswith('.bin')]
+binaries = [d for p, d in zip(sys.argv[1:], files) if p.endswith('.bin')]
+start = time.process_time()
+for d in binaries:
+    vdf.binary_loads(d, merge_duplicate_keys=False)
+for t in texts:
+    vdf.loads(t, merge_duplicate_keys=False)
+print(time.process_time() - start)
+"""
+
+
+def first_parse_seconds(command, runs):
+    times = []
+    for _ in range(runs):
+        out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+        # The C++ program prints "<bytes> bytes <ms> ms ..." for its first pass, python the seconds.
+        times.append(float(out.split()[2]) / 1e3 if " ms " in out else float(out.split()[0]))
+    return statistics.median(times)
+
+
+def cpp_bench(build, installation, repetitions):
+    out = subprocess.run(
+        [os.path.join(build, "bin", "bench_keyvalues_parse"), "--benchmark_format=json",
+         "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
+         "--benchmark_filter=^BM_(Binary|Text|BuildLocalSnapshot1000RealShaped|LocalGameRead730)"],
+        check=True, capture_output=True, text=True,
+        env=dict(os.environ, KESTROVIN_REAL_SHAPED_INSTALLATION=installation)).stdout
+    results = {}
+    for entry in json.loads(out)["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            results[entry["run_name"].split("/")[0][3:]] = entry
+    return results
+
+
+def row(name, unit, ours, theirs):
+    print("%-38s %12.2f %12.2f %8.1fx   %s" % (name, ours, theirs,
+                                            (ours / theirs) if unit == "MB/s" else (theirs / ours), unit))
 
 
 def main():
-    with open(os.path.join(REAL, "schema-bin/RohanDreyer-Rohan/UserGameStatsSchema_730.bin"), "rb") as f:
-        schema = f.read()
-    texts = {}
-    for name, path in (("TextRealLibraryFolders", "vdf/perXautomatik-win-dotfiles/libraryfolders.vdf"),
-                       ("TextRealLocalConfig", "vdf/AndreyPepper-steam/localconfig.excerpt.vdf")):
-        with open(os.path.join(REAL, path), encoding="utf-8") as f:
-            texts[name] = f.read()
-    big_binary = generated_binary(20 * 1024 * 1024)
-    big_text = generated_text(20 * 1024 * 1024)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build-rel"))
+    parser.add_argument("--real", default=os.path.join(HERE, "..", "..", "shared", "real-steam"))
+    parser.add_argument("--repetitions", type=int, default=5)
+    args = parser.parse_args()
+    real = os.path.abspath(args.real)
 
-    measure("BinaryRealSchema730", len(schema), lambda: vdf.binary_loads(schema, merge_duplicate_keys=False))
-    real_set = real_files("schema-bin", ".bin")
-    measure("BinaryRealSet", sum(len(data) for data in real_set),
-            lambda: [vdf.binary_loads(data, merge_duplicate_keys=False) for data in real_set])
-    measure("BinaryGenerated20MB", len(big_binary), lambda: vdf.binary_loads(big_binary, merge_duplicate_keys=False))
-    for name, text in texts.items():
-        measure(name, len(text.encode()), lambda text=text: vdf.loads(text, merge_duplicate_keys=False))
-    measure("TextGenerated20MB", len(big_text.encode()), lambda: vdf.loads(big_text, merge_duplicate_keys=False))
+    with tempfile.TemporaryDirectory() as scratch:
+        installation = os.path.join(scratch, "installation")
+        subprocess.run([PYTHON, os.path.join(HERE, "make_real_shaped_installation.py"), installation, "1000", real],
+                       check=True)
+        big_binary_path = os.path.join(scratch, "generated20MB.bin")
+        big_text_path = os.path.join(scratch, "generated20MB.vdf")
+        big_binary = generated_binary(20 * 1024 * 1024)
+        big_text = generated_text(20 * 1024 * 1024)
+        with open(big_binary_path, "wb") as f:
+            f.write(big_binary)
+        with open(big_text_path, "w") as f:
+            f.write(big_text)
 
-    # The parses of the C++ bench's real-shaped 1,000-game snapshot: every manifest, schema
-    # and stats file once, the real files taken in turn (no file reads, no counting).
-    manifests = [data.decode("utf-8") for data in real_files("vdf", ".acf")]
-    schemas = [data for name, data in named_real_files("schema-bin", ".bin") if "Schema_" in name]
-    stats = [data for name, data in named_real_files("schema-bin", ".bin") if "Schema_" not in name]
+        cpp = cpp_bench(args.build, installation, args.repetitions)
 
-    def snapshot():
-        for i in range(1000):
-            vdf.loads(manifests[i % len(manifests)], merge_duplicate_keys=False)
-            vdf.binary_loads(schemas[i % len(schemas)], merge_duplicate_keys=False)
-            vdf.binary_loads(stats[i % len(stats)], merge_duplicate_keys=False)
+        schema730 = read(os.path.join(real, "schema-bin/RohanDreyer-Rohan/UserGameStatsSchema_730.bin"))
+        real_set_paths = named_real_files(real, "schema-bin", ".bin")
+        real_set = [read(path) for path in real_set_paths]
+        library_folders = read(os.path.join(real, "vdf/perXautomatik-win-dotfiles/libraryfolders.vdf"), "r")
+        local_config = read(os.path.join(real, "vdf/AndreyPepper-steam/localconfig.excerpt.vdf"), "r")
+        warm = [
+            ("BinaryRealSchema730", len(schema730), lambda: vdf.binary_loads(schema730, merge_duplicate_keys=False)),
+            ("BinaryRealSet", sum(map(len, real_set)),
+             lambda: [vdf.binary_loads(data, merge_duplicate_keys=False) for data in real_set]),
+            ("BinaryGenerated20MB", len(big_binary), lambda: vdf.binary_loads(big_binary, merge_duplicate_keys=False)),
+            ("TextRealLibraryFolders", len(library_folders.encode()),
+             lambda: vdf.loads(library_folders, merge_duplicate_keys=False)),
+            ("TextRealLocalConfig", len(local_config.encode()), lambda: vdf.loads(local_config, merge_duplicate_keys=False)),
+            ("TextGenerated20MB", len(big_text.encode()), lambda: vdf.loads(big_text, merge_duplicate_keys=False)),
+        ]
+        print("%-38s %12s %12s %9s" % ("warm", "C++", "python3-vdf", "ratio"))
+        for name, size, parse in warm:
+            row(name, "MB/s", cpp[name]["bytes_per_second"] / 1e6, size / measure(parse) / 1e6)
 
-    start = time.perf_counter()
-    snapshot()
-    print("%-36s %10.1f ms" % ("LocalSnapshot1000RealShapedParses", (time.perf_counter() - start) * 1000))
+        steam = os.path.join(installation, "Steam")
+        python_snapshot(steam)
+        python_ms = measure(lambda: python_snapshot(steam), 0.1) * 1e3
+        ours = cpp["BuildLocalSnapshot1000RealShapedGames"]
+        row("LocalSnapshot1000RealShapedGames", "ms", ours["cpu_time"], python_ms)
 
+        # One game's local read: python3-vdf parses the same two files once each.
+        stats730 = read(os.path.join(real, "schema-bin/RohanDreyer-Rohan/UserGameStats_439809366_730.bin"))
+        python_ms = measure(lambda: (vdf.binary_loads(schema730, merge_duplicate_keys=False),
+                                     vdf.binary_loads(stats730, merge_duplicate_keys=False))) * 1e3
+        row("LocalGameRead730", "ms", cpp["LocalGameRead730"]["cpu_time"], python_ms)
 
-def named_real_files(folder, suffix):
-    found = []
-    for root, _, names in os.walk(os.path.join(REAL, folder)):
-        for name in names:
-            if name.endswith(suffix):
-                found.append(os.path.join(root, name))
-    found.sort()
-    out = []
-    for path in found:
-        with open(path, "rb") as f:
-            out.append((os.path.basename(path), f.read()))
-    return out
-
-
-def real_files(folder, suffix):
-    return [data for _, data in named_real_files(folder, suffix)]
+        print("%-38s %12s %12s %9s" % ("first parse, fresh process (median)", "C++", "python3-vdf", "ratio"))
+        first = os.path.join(args.build, "bin", "bench_keyvalues_first_parse")
+        for name, paths in (("BinaryRealSet", real_set_paths), ("BinaryGenerated20MB", [big_binary_path]),
+                            ("TextGenerated20MB", [big_text_path])):
+            size = sum(os.path.getsize(path) for path in paths)
+            ours = first_parse_seconds([first] + paths, args.repetitions)
+            theirs = first_parse_seconds([PYTHON, "-c", FIRST_PARSE] + paths, args.repetitions)
+            row(name, "MB/s", size / ours / 1e6, size / theirs / 1e6)
 
 
 if __name__ == "__main__":

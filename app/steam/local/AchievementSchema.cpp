@@ -1,8 +1,13 @@
 #include "app/steam/local/AchievementSchema.h"
 
 #include "app/steam/local/BinaryKeyValuesParser.h"
+#include "app/steam/local/BinaryKeyValuesScanner.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace kestrovin {
 
@@ -39,6 +44,215 @@ bool forEachAchievementTimes(const KeyValueMap& root,
     }
     return true;
 }
+
+// The keys of one open map, kept as views into the input, to learn when it ends whether
+// a key came twice. Keys are compared as bytes, which matches comparing the decoded texts
+// for ASCII; a key with any other byte is taken as possibly repeated.
+class KeysOfOneMap {
+public:
+    void clear() { m_keys.clear(); }
+    void add(std::string_view key) { m_keys.push_back(key); }
+
+    bool mayRepeat()
+    {
+        // Steam writes stat ids and bits as ascending numbers: keys that rise, shorter
+        // before longer, cannot repeat, and most maps are seen to be so without sorting.
+        bool rising = true;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            for (char c : m_keys[i]) {
+                if ((unsigned char)c >= 0x80)
+                    return true;
+            }
+            if (i > 0 && rising)
+                rising = shorterOrLess(m_keys[i - 1], m_keys[i]);
+        }
+        if (rising)
+            return false;
+        std::sort(m_keys.begin(), m_keys.end());
+        return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
+    }
+
+private:
+    static bool shorterOrLess(std::string_view a, std::string_view b)
+    {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+
+    std::vector<std::string_view> m_keys;
+};
+
+// Where the scan stands in the shapes the counts look at; anything else is "other".
+enum class Place : unsigned char { other, root, app, stats, stat, bits, definition, cache, times };
+
+// Walks a schema's bytes the way iterateSchemaBits walks its tree and counts the
+// entries that have a "name". A repeated key on that path would let a later entry
+// replace an earlier one in the tree; such a file is marked ambiguous and counted on
+// its tree instead.
+class SchemaAchievementCounter {
+public:
+    SchemaAchievementCounter() { m_places[0] = Place::root; }
+
+    void enterMap(int depth, std::string_view key)
+    {
+        const Place here = m_places[size_t(depth)];
+        Place inner = Place::other;
+        switch (here) {
+        case Place::root:
+            m_rootKeys.add(key);
+            inner = Place::app;
+            m_statsKeys = 0;
+            break;
+        case Place::app:
+            if (key == "stats") {
+                ++m_statsKeys;
+                inner = Place::stats;
+                m_statKeys.clear();
+            }
+            break;
+        case Place::stats:
+            m_statKeys.add(key);
+            inner = Place::stat;
+            m_bitsKeys = 0;
+            break;
+        case Place::stat:
+            if (key == "bits") {
+                ++m_bitsKeys;
+                inner = Place::bits;
+                m_bitKeys.clear();
+            }
+            break;
+        case Place::bits:
+            m_bitKeys.add(key);
+            inner = Place::definition;
+            m_hasName = false;
+            break;
+        case Place::definition:
+            m_hasName = m_hasName || key == "name";
+            break;
+        default:
+            break;
+        }
+        m_places[size_t(depth) + 1] = inner;
+    }
+
+    void value(int depth, std::string_view key)
+    {
+        switch (m_places[size_t(depth)]) {
+        case Place::root: m_rootKeys.add(key); break;
+        case Place::app: m_statsKeys += key == "stats" ? 1 : 0; break;
+        case Place::stats: m_statKeys.add(key); break;
+        case Place::stat: m_bitsKeys += key == "bits" ? 1 : 0; break;
+        case Place::bits: m_bitKeys.add(key); break;
+        case Place::definition: m_hasName = m_hasName || key == "name"; break;
+        default: break;
+        }
+    }
+
+    void leaveMap(int depth)
+    {
+        switch (m_places[size_t(depth) + 1]) {
+        case Place::app: m_ambiguous = m_ambiguous || m_statsKeys > 1; break;
+        case Place::stats: m_ambiguous = m_ambiguous || m_statKeys.mayRepeat(); break;
+        case Place::stat: m_ambiguous = m_ambiguous || m_bitsKeys > 1; break;
+        case Place::bits: m_ambiguous = m_ambiguous || m_bitKeys.mayRepeat(); break;
+        case Place::definition: m_count += m_hasName ? 1 : 0; break;
+        default: break;
+        }
+    }
+
+    bool ambiguous() { return m_ambiguous || m_rootKeys.mayRepeat(); }
+    int count() const { return m_count; }
+
+private:
+    std::array<Place, 66> m_places{};
+    KeysOfOneMap m_rootKeys;
+    KeysOfOneMap m_statKeys;
+    KeysOfOneMap m_bitKeys;
+    int m_statsKeys = 0;
+    int m_bitsKeys = 0;
+    bool m_hasName = false;
+    bool m_ambiguous = false;
+    int m_count = 0;
+};
+
+// Walks a user stats file's bytes the way forEachAchievementTimes walks its tree and
+// counts the entries of every "AchievementTimes" map, with the same care for repeated keys.
+class RecordedUnlockCounter {
+public:
+    RecordedUnlockCounter() { m_places[0] = Place::root; }
+
+    void enterMap(int depth, std::string_view key)
+    {
+        Place inner = Place::other;
+        switch (m_places[size_t(depth)]) {
+        case Place::root:
+            m_rootKeys.add(key);
+            if (key == "cache") {
+                inner = Place::cache;
+                m_hasCache = true;
+                m_statKeys.clear();
+            }
+            break;
+        case Place::cache:
+            m_statKeys.add(key);
+            inner = Place::stat;
+            m_timesKeys = 0;
+            break;
+        case Place::stat:
+            if (key == "AchievementTimes") {
+                ++m_timesKeys;
+                inner = Place::times;
+                m_bitKeys.clear();
+            }
+            break;
+        case Place::times:
+            m_bitKeys.add(key);
+            ++m_count;
+            break;
+        default:
+            break;
+        }
+        m_places[size_t(depth) + 1] = inner;
+    }
+
+    void value(int depth, std::string_view key)
+    {
+        switch (m_places[size_t(depth)]) {
+        case Place::root: m_rootKeys.add(key); break;
+        case Place::cache: m_statKeys.add(key); break;
+        case Place::stat: m_timesKeys += key == "AchievementTimes" ? 1 : 0; break;
+        case Place::times:
+            m_bitKeys.add(key);
+            ++m_count;
+            break;
+        default: break;
+        }
+    }
+
+    void leaveMap(int depth)
+    {
+        switch (m_places[size_t(depth) + 1]) {
+        case Place::cache: m_ambiguous = m_ambiguous || m_statKeys.mayRepeat(); break;
+        case Place::stat: m_ambiguous = m_ambiguous || m_timesKeys > 1; break;
+        case Place::times: m_ambiguous = m_ambiguous || m_bitKeys.mayRepeat(); break;
+        default: break;
+        }
+    }
+
+    bool ambiguous() { return m_ambiguous || m_rootKeys.mayRepeat(); }
+    bool hasCache() const { return m_hasCache; }
+    int count() const { return m_count; }
+
+private:
+    std::array<Place, 66> m_places{};
+    KeysOfOneMap m_rootKeys;
+    KeysOfOneMap m_statKeys;
+    KeysOfOneMap m_bitKeys;
+    int m_timesKeys = 0;
+    bool m_hasCache = false;
+    bool m_ambiguous = false;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -113,7 +327,7 @@ QHash<QString, QString> bitNamesOfSchema(const KeyValueMap& tree)
 {
     QHash<QString, QString> names;
     iterateSchemaBits(tree, [&](const SchemaBit& bit) {
-        const QString* name = bit.definition->findText(QStringLiteral("name"));
+        const auto name = bit.definition->findText(QStringLiteral("name"));
         if (name && !name->isEmpty())
             names.insert(bit.bitKey(), *name);
     });
@@ -129,6 +343,15 @@ int countAchievementsOfSchema(const KeyValueMap& tree)
             ++count;
     });
     return count;
+}
+
+int countAchievementsInSchema(const QByteArray& bytes)
+{
+    SchemaAchievementCounter counter;
+    BinaryKeyValuesScanner(bytes, counter).scan();
+    if (counter.ambiguous())
+        return countAchievementsOfSchema(parseBinaryKeyValues(bytes));
+    return counter.count();
 }
 
 QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes)
@@ -166,13 +389,22 @@ std::optional<std::vector<std::pair<QString, qint64>>> readUnlockTimes(const QBy
 
 std::optional<int> countRecordedUnlocks(const QByteArray& bytes)
 {
-    const auto root = tryParseBinary(bytes);
-    if (!root)
+    RecordedUnlockCounter counter;
+    try {
+        BinaryKeyValuesScanner(bytes, counter).scan();
+    } catch (const FormatError&) {
         return std::nullopt;
-    int count = 0;
-    if (!forEachAchievementTimes(*root, [&](const QString&, const KeyValueMap& times) { count += int(times.size()); }))
+    }
+    if (counter.ambiguous()) {
+        const auto root = tryParseBinary(bytes);
+        int count = 0;
+        if (!root || !forEachAchievementTimes(*root, [&](const QString&, const KeyValueMap& times) { count += int(times.size()); }))
+            return std::nullopt;
+        return count;
+    }
+    if (!counter.hasCache())
         return std::nullopt;
-    return count;
+    return counter.count();
 }
 
 } // namespace kestrovin

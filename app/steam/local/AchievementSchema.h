@@ -37,6 +37,11 @@ QHash<QString, QString> bitNamesOfSchema(const KeyValueMap& tree);
 // The number of achievements of a parsed schema tree, without building them.
 int countAchievementsOfSchema(const KeyValueMap& tree);
 
+// The number of achievements of a schema file, counted in one pass over its bytes that
+// builds no tree; always what countAchievementsOfSchema gives on the parsed file.
+// Throws FormatError with the parser's message.
+int countAchievementsInSchema(const QByteArray& bytes);
+
 // Bit key to API name; empty when the bytes do not parse.
 QHash<QString, QString> readSchemaBitNames(const QByteArray& bytes);
 
@@ -48,7 +53,8 @@ QHash<QString, qint64> joinUnlockTimes(const std::vector<std::pair<QString, qint
 // order; none when the bytes do not parse or have no "cache" map.
 std::optional<std::vector<std::pair<QString, qint64>>> readUnlockTimes(const QByteArray& bytes);
 
-// The number of unlock entries of a user stats file; none when it does not parse.
+// The number of unlock entries of a user stats file, counted without building a tree;
+// none when it does not parse or has no "cache" map.
 std::optional<int> countRecordedUnlocks(const QByteArray& bytes);
 
 } // namespace kestrovin

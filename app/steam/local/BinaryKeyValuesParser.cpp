@@ -71,7 +71,7 @@ private:
         case typeMap:
             return KeyValue(readBody(depth + 1));
         case typeString:
-            return KeyValue(decodeUtf8(readZeroTerminated("string", key)));
+            return KeyValue::fromUtf8(readZeroTerminated("string", key));
         case typeInt32:
         case typePointer:
         case typeColor:
@@ -100,11 +100,6 @@ private:
         const unsigned char* start = m_data + m_pos;
         m_pos += count;
         return start;
-    }
-
-    static QString decodeUtf8(std::string_view bytes)
-    {
-        return KeyValueTreeBuilder::textFromUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
 
     // The bytes up to the next zero byte, which is stepped over. kind null reads a key

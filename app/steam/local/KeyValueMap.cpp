@@ -3,7 +3,7 @@
 namespace kestrovin {
 
 namespace {
-constexpr size_t indexThreshold = 12;
+constexpr size_t indexThreshold = 40;
 }
 
 KeyValueMap::KeyValueMap() = default;
@@ -66,10 +66,10 @@ const KeyValueMap* KeyValueMap::findMap(const QString& key) const
     return value ? value->asMap() : nullptr;
 }
 
-const QString* KeyValueMap::findText(const QString& key) const
+std::optional<QString> KeyValueMap::findText(const QString& key) const
 {
     const KeyValue* value = find(key);
-    return value ? value->asText() : nullptr;
+    return value ? value->asText() : std::nullopt;
 }
 
 const KeyValue* KeyValueMap::findIgnoringCase(const QString& key) const

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,10 @@ public:
 
     // The value under the key, or null when the key is absent.
     const KeyValue* find(const QString& key) const;
-    // The value under the key when it is a map or a text; null otherwise.
+    // The value under the key when it is a map; null otherwise.
     const KeyValueMap* findMap(const QString& key) const;
-    const QString* findText(const QString& key) const;
+    // The value under the key when it is a text; none otherwise.
+    std::optional<QString> findText(const QString& key) const;
     // The value under the key itself, else under the first key (in order) that equals it
     // ignoring case: Steam changed the letter case of some keys over the years.
     const KeyValue* findIgnoringCase(const QString& key) const;

@@ -2,7 +2,6 @@
 
 #include "app/core/AppLog.h"
 #include "app/steam/local/AchievementSchema.h"
-#include "app/steam/local/BinaryKeyValuesParser.h"
 #include "app/steam/local/FileSystemError.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/SteamAccount.h"
@@ -61,7 +60,7 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
 std::optional<int> countSchemaAchievements(const QString& file)
 {
     try {
-        return countAchievementsOfSchema(parseBinaryKeyValues(readSteamFileBytes(file)));
+        return countAchievementsInSchema(readSteamFileBytes(file));
     } catch (const FileSystemError&) {
         return std::nullopt;
     } catch (const FormatError& error) {
@@ -74,14 +73,12 @@ std::optional<int> countSchemaAchievements(const QString& file)
 std::optional<StatsFileSummary> readStatsFileSummary(const QString& file)
 {
     try {
-        const QByteArray bytes = readSteamFileBytes(file);
-        const auto modified = steamFileModified(file);
-        if (!modified)
-            return std::nullopt;
+        QDateTime modified;
+        const QByteArray bytes = readSteamFileBytes(file, &modified);
         const auto count = countRecordedUnlocks(bytes);
         if (!count)
             return std::nullopt;
-        return StatsFileSummary{*modified, *count};
+        return StatsFileSummary{modified, *count};
     } catch (const FileSystemError&) {
         return std::nullopt;
     }

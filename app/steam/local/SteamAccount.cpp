@@ -18,7 +18,7 @@ std::optional<QString> readMostRecentUser(const QString& loginUsersText)
         return std::nullopt;
     for (const auto& [steamId, user] : *users) {
         const KeyValueMap* userMap = user.asMap();
-        const QString* mostRecent = userMap ? userMap->findText(QStringLiteral("MostRecent")) : nullptr;
+        const auto mostRecent = userMap ? userMap->findText(QStringLiteral("MostRecent")) : std::nullopt;
         if (mostRecent && *mostRecent == QStringLiteral("1"))
             return steamId;
     }

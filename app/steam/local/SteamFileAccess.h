@@ -11,7 +11,9 @@ namespace kestrovin {
 
 // Reading Steam's files. Every failure here is a FileSystemError: a missing file, one
 // that cannot be read, or text that is not valid UTF-8.
-QByteArray readSteamFileBytes(const QString& path);
+// With modified, also the file's modification time as of the read, taken from the open
+// file rather than by its name again.
+QByteArray readSteamFileBytes(const QString& path, QDateTime* modified = nullptr);
 QString readSteamFileText(const QString& path);
 
 // The modification time of a file, or none when it does not exist. Throws

@@ -33,7 +33,7 @@ QStringList readLibraryFolders(const QString& text)
         return paths;
     for (const auto& [key, folder] : *folders) {
         const KeyValueMap* folderMap = folder.asMap();
-        if (const QString* path = folderMap ? folderMap->findText(QStringLiteral("path")) : nullptr)
+        if (const auto path = folderMap ? folderMap->findText(QStringLiteral("path")) : std::nullopt)
             paths << *path;
     }
     return paths;
@@ -45,17 +45,17 @@ std::optional<InstalledGame> readAppManifest(const QString& text)
     const KeyValueMap* state = root ? root->findMap(QStringLiteral("AppState")) : nullptr;
     if (!state)
         return std::nullopt;
-    const QString* appId = state->findText(QStringLiteral("appid"));
+    const auto appId = state->findText(QStringLiteral("appid"));
     const auto id = appId ? parseSteamInteger(*appId) : std::nullopt;
     if (!id)
         return std::nullopt;
     InstalledGame game;
     game.appId = *id;
-    if (const QString* name = state->findText(QStringLiteral("name")))
+    if (const auto name = state->findText(QStringLiteral("name")))
         game.name = *name;
-    if (const QString* installDir = state->findText(QStringLiteral("installdir")))
+    if (const auto installDir = state->findText(QStringLiteral("installdir")))
         game.installDir = *installDir;
-    if (const QString* lastPlayed = state->findText(QStringLiteral("LastPlayed")))
+    if (const auto lastPlayed = state->findText(QStringLiteral("LastPlayed")))
         game.lastPlayed = parseSteamInteger(*lastPlayed);
     return game;
 }

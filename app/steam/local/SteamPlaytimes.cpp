@@ -23,7 +23,7 @@ QHash<qint64, qint64> parseLocalConfigPlaytimes(const QString& text)
         if (!appId || !appMap)
             continue;
         const KeyValue* playtime = appMap->findIgnoringCase(QStringLiteral("Playtime"));
-        const QString* minutesText = playtime ? playtime->asText() : nullptr;
+        const auto minutesText = playtime ? playtime->asText() : std::nullopt;
         const auto minutes = minutesText ? parseSteamInteger(*minutesText) : std::nullopt;
         if (minutes && *minutes >= 0)
             playtimes.insert(*appId, *minutes);

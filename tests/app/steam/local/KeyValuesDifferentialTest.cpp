@@ -2,6 +2,7 @@
 // their exact size). These tests hold them against plain reference readers that fill a
 // KeyValueMap entry by entry, over generated, damaged and real inputs: both must give
 // the same tree or the same error message.
+#include "app/steam/local/AchievementSchema.h"
 #include "app/steam/local/BinaryKeyValuesParser.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <variant>
 
@@ -283,7 +285,112 @@ QString generatedText(std::mt19937& random, int depth)
     return text;
 }
 
+// The counts the snapshot takes, on the tree as before.
+std::variant<int, QString> schemaCountOnTree(const QByteArray& data)
+{
+    try {
+        return countAchievementsOfSchema(parseBinaryKeyValues(data));
+    } catch (const FormatError& error) {
+        return error.message();
+    }
+}
+
+std::variant<int, QString> schemaCountStreamed(const QByteArray& data)
+{
+    try {
+        return countAchievementsInSchema(data);
+    } catch (const FormatError& error) {
+        return error.message();
+    }
+}
+
+std::optional<int> unlockCountOnTree(const QByteArray& data)
+{
+    std::optional<KeyValueMap> root;
+    try {
+        root = parseBinaryKeyValues(data);
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+    const KeyValueMap* cache = root->findMap(QStringLiteral("cache"));
+    if (!cache)
+        return std::nullopt;
+    int count = 0;
+    for (const auto& [statId, stat] : *cache) {
+        const KeyValueMap* statMap = stat.asMap();
+        if (const KeyValueMap* times = statMap ? statMap->findMap(QStringLiteral("AchievementTimes")) : nullptr)
+            count += int(times->size());
+    }
+    return count;
+}
+
+// A schema- or stats-shaped object: at each depth the key that file's path expects is
+// the likeliest, so whole paths occur, while repeated keys, other types on the path and
+// malformed keys come now and then.
+void appendShapedObject(QByteArray& out, std::mt19937& random, int depth, const std::vector<QByteArray>& path)
+{
+    static const char* const others[] = {"0", "1", "name", "stats", "bits", "cache", "AchievementTimes", "x"};
+    const int count = int(random() % 5);
+    for (int i = 0; i < count; ++i) {
+        QByteArray key;
+        const unsigned pick = random() % 10;
+        if (pick < 6 && size_t(depth) < path.size())
+            key = path[size_t(depth)].isEmpty() ? QByteArray::number(int(random() % 4)) : path[size_t(depth)];
+        else if (pick < 9)
+            key = others[random() % std::size(others)];
+        else
+            key = QByteArray("k\xC3(\xFF", 4);
+        const int type = depth < 6 && random() % 4 != 0 ? 0 : 1 + int(random() % 2);
+        out += char(type);
+        out += key + '\0';
+        if (type == 0)
+            appendShapedObject(out, random, depth + 1, path);
+        else if (type == 1)
+            out += QByteArray("v") + '\0';
+        else
+            out += QByteArray(4, char(random() & 0xff));
+    }
+    out += char(8);
+}
+
+void expectSameCounts(const QByteArray& data, const std::string& what)
+{
+    const auto streamed = schemaCountStreamed(data);
+    const auto onTree = schemaCountOnTree(data);
+    EXPECT_TRUE(streamed == onTree) << what << " schema count";
+    EXPECT_EQ(countRecordedUnlocks(data), unlockCountOnTree(data)) << what << " unlock count";
+}
+
 } // namespace
+
+TEST(KeyValuesDifferential, StreamedCountsMatchTheCountsOnTheTree)
+{
+    // Empty entries stand for a small number.
+    const std::vector<QByteArray> schemaPath = {"440", "stats", "", "bits", "", "name"};
+    const std::vector<QByteArray> statsPath = {"cache", "", "AchievementTimes", ""};
+    std::mt19937 random(1216);
+    for (int round = 0; round < 80; ++round) {
+        QByteArray data;
+        appendShapedObject(data, random, 0, round % 2 ? schemaPath : statsPath);
+        expectSameCounts(data, "round " + std::to_string(round));
+        for (qsizetype cut = 0; cut < data.size(); cut += 1 + qsizetype(random() % 17))
+            expectSameCounts(data.left(cut), "round " + std::to_string(round) + " cut at " + std::to_string(cut));
+        QByteArray changed = data;
+        changed[qsizetype(random() % size_t(data.size()))] = char(random() % 12);
+        expectSameCounts(changed, "round " + std::to_string(round) + " with a changed byte");
+    }
+    // Some real schemas hold no achievements; together they hold many.
+    int achievements = 0;
+    for (const QString& path : test::realSteamFilesUnder(QStringLiteral("schema-bin"))) {
+        const QByteArray data = test::readFileBytes(path);
+        expectSameCounts(data, path.toStdString());
+        if (path.contains(QStringLiteral("Schema_")))
+            achievements += countAchievementsInSchema(data);
+        else
+            EXPECT_TRUE(countRecordedUnlocks(data).has_value()) << path.toStdString();
+    }
+    EXPECT_GT(achievements, 400);
+}
 
 TEST(KeyValuesDifferential, BinaryMatchesTheReferenceOnGeneratedAndDamagedFiles)
 {
