@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -188,12 +189,30 @@ void layOut(PlayingNowPage& page)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// Runs events until the condition holds; false after 10 s, so a broken step fails.
+template<typename Done>
+bool runUntil(Done done, const std::function<void()>& step = {})
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents();
+        if (step)
+            step();
+    }
+    return true;
+}
+
 bool rowsPlaced(PlayingNowPage& page)
 {
     AchievementListView* list = page.listView();
-    if (!list || list->rowList()->items().isEmpty())
+    if (!list || list->rowList()->items().size() < 2)
         return false;
-    return list->rowList()->items().last()->geometry().isValid();
+    // A new item sits at the parent's corner until the layout places it.
+    const QList<AchievementListItem*> items = list->rowList()->items();
+    return items.last()->y() > items.first()->y() && items.last()->height() > 0;
 }
 
 void reportPercentiles(benchmark::State& state, std::vector<qint64>& nanos)
@@ -207,7 +226,8 @@ void reportPercentiles(benchmark::State& state, std::vector<qint64>& nanos)
 }
 
 // A new game's spinner is up; its value arrives. Measured: the page reconciling the
-// value, building 500 rows and laying itself out, then painting what is in view.
+// value, making its first batch of rows and laying itself out, then painting what is in
+// view. The later batches follow on the next turns and are reported apart.
 void BM_FirstViewOf500(benchmark::State& state)
 {
     World world;
@@ -216,6 +236,7 @@ void BM_FirstViewOf500(benchmark::State& state)
     page.show();
     World::drain();
     std::vector<qint64> nanos;
+    std::vector<qint64> allRows;
     int appId = 1000;
     for (auto _ : state) {
         ++appId;
@@ -225,17 +246,24 @@ void BM_FirstViewOf500(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         world.open(appId);
-        while (!rowsPlaced(page)) {
-            QCoreApplication::processEvents();
-            layOut(page);
+        if (!runUntil([&] { return rowsPlaced(page); }, [&] { layOut(page); })) {
+            state.SkipWithError("the rows were never laid out");
+            break;
         }
         page.repaint();
         const qint64 elapsed = timer.nsecsElapsed();
         nanos.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e9);
+        // Not the goal, for the record: until the last batch of rows is laid out too.
+        const AchievementSliverList* rows = page.listView()->rowList();
+        runUntil([&] { return rows->isComplete() && rowsPlaced(page); }, [&] { layOut(page); });
+        allRows.push_back(timer.nsecsElapsed());
         World::drain(); // icon loads land outside the measure
     }
     reportPercentiles(state, nanos);
+    std::sort(allRows.begin(), allRows.end());
+    if (!allRows.empty())
+        state.counters["all_rows_p50_ms"] = allRows[allRows.size() / 2] / 1e6;
 }
 BENCHMARK(BM_FirstViewOf500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -279,9 +307,9 @@ void BM_EqualReloadOf500(benchmark::State& state)
     page.resize(1440, 900);
     page.show();
     world.focus(4242);
-    while (!rowsPlaced(page)) {
-        QCoreApplication::processEvents();
-        layOut(page);
+    if (!runUntil([&] { return rowsPlaced(page); }, [&] { layOut(page); })) {
+        state.SkipWithError("the rows were never laid out");
+        return;
     }
     for (int i = 0; i < 20; ++i)
         World::drain();
@@ -295,8 +323,10 @@ void BM_EqualReloadOf500(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         world.container->invalidate(gameAchievementsProvider(4242));
-        while (world.builds == builds || page.listView()->reloadBar()->isVisible())
-            QCoreApplication::processEvents();
+        if (!runUntil([&] { return world.builds != builds && !page.listView()->reloadBar()->isVisible(); })) {
+            state.SkipWithError("the reload never ended");
+            break;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const qint64 elapsed = timer.nsecsElapsed();
         nanos.push_back(elapsed);
