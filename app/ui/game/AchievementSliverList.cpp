@@ -49,6 +49,7 @@ void AchievementSliverList::reconcile(int budget)
     QList<AchievementListItem*> ordered;
     ordered.reserve(m_rows.size());
     bool pending = false;
+    bool changed = false;
     for (const AchievementRow& row : std::as_const(m_rows)) {
         const QString key = AchievementListItem::keyOf(row);
         if (kept.contains(key))
@@ -63,6 +64,7 @@ void AchievementSliverList::reconcile(int budget)
             // corner it starts in for its place.
             item->resize(0, 0);
             item->setOpenInSet(m_open.contains(row.apiName));
+            changed = true;
         } else {
             pending = true;
             continue;
@@ -74,6 +76,7 @@ void AchievementSliverList::reconcile(int budget)
     for (AchievementListItem* gone : std::as_const(m_byKey)) {
         m_layout->removeWidget(gone);
         delete gone;
+        changed = true;
     }
     m_byKey = std::move(kept);
     m_items = std::move(ordered);
@@ -85,9 +88,12 @@ void AchievementSliverList::reconcile(int budget)
         m_layout->removeWidget(item);
         m_layout->insertWidget(i, item);
         item->show();
+        changed = true;
     }
     m_layout->setEnabled(true);
-    m_layout->invalidate();
+    // An equal list leaves the layout as it was.
+    if (changed)
+        m_layout->invalidate();
     scheduleIconBand();
     const bool wasPending = m_pending;
     m_pending = pending;
