@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrovin {
@@ -27,6 +28,9 @@ void AchievementDescription::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_naturalWidth = -1;
+    m_cachedWidth = -1;
+    m_cachedLines.clear();
     updateGeometry();
     update();
 }
@@ -41,9 +45,42 @@ void AchievementDescription::setColorSlot(PaletteSlot slot)
 
 QStringList AchievementDescription::linesAt(int width) const
 {
-    QStringList lines;
     if (m_text.isEmpty() || width <= 0)
-        return lines;
+        return {};
+    if (width == m_cachedWidth)
+        return m_cachedLines;
+    // Most descriptions fit on one line: no layout needed for those.
+    const bool fits = naturalWidth() <= width;
+    m_cachedLines = fits ? QStringList{m_text.trimmed()} : layOutLines(width);
+    m_cachedWidth = width;
+    return m_cachedLines;
+}
+
+qreal AchievementDescription::naturalWidth() const
+{
+    if (m_naturalWidth < 0)
+        m_naturalWidth = QFontMetricsF(typeFont(TypeRole::small)).horizontalAdvance(m_text.trimmed());
+    return m_naturalWidth;
+}
+
+int AchievementDescription::lineCountAt(int width) const
+{
+    if (m_text.isEmpty() || width <= 0)
+        return 0;
+    if (naturalWidth() <= width)
+        return 1;
+    // A text wider than the line breaks at its first space at the latest, and the
+    // second line takes the rest: two lines, found without laying the text out. Only a
+    // text without spaces needs the layout to find where (and whether) it may break.
+    const QString trimmed = m_text.trimmed();
+    if (std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); }))
+        return maxLines;
+    return int(linesAt(width).size());
+}
+
+QStringList AchievementDescription::layOutLines(int width) const
+{
+    QStringList lines;
     const QFont font = typeFont(TypeRole::small);
     QTextLayout layout(m_text, font);
     layout.beginLayout();
@@ -77,7 +114,7 @@ QSize AchievementDescription::minimumSizeHint() const
 
 int AchievementDescription::heightForWidth(int width) const
 {
-    const qsizetype lines = qMax<qsizetype>(1, linesAt(width).size());
+    const int lines = qMax(1, lineCountAt(width));
     return static_cast<int>(std::ceil(lines * typeLineHeight(TypeRole::small)));
 }
 

@@ -30,8 +30,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStringList layOutLines(int width) const;
+    int lineCountAt(int width) const;
+    qreal naturalWidth() const;
+
     QString m_text;
     PaletteSlot m_colorSlot;
+    // A list lays its rows out at several widths, asking each row more than once per
+    // pass: the text's one-line width and the lines at the last width asked are kept.
+    mutable qreal m_naturalWidth = -1;
+    mutable int m_cachedWidth = -1;
+    mutable QStringList m_cachedLines;
 };
 
 } // namespace kestrovin

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 
 namespace kestrovin {
 
@@ -90,6 +91,12 @@ AchievementListView::AchievementListView(Container& container, int appId, std::f
     m_reloadBar->raise();
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &AchievementListView::scrolled);
+    // A restore waits for the list's last batch of rows: before it the list is too short
+    // and the offset would be clamped.
+    connect(m_list, &AchievementSliverList::completed, this, [this] {
+        if (std::exchange(m_restoreWhenComplete, false))
+            scheduleRestore();
+    });
     // A shorter list clamps the bar right after announcing its new range: that move is
     // the layout's, not the user's, and must not overwrite the stored offset.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -188,6 +195,10 @@ void AchievementListView::scheduleRestore()
 
 void AchievementListView::restoreScrollOffset()
 {
+    if (!m_list->isComplete()) {
+        m_restoreWhenComplete = true;
+        return;
+    }
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const int target = int(restoredScrollOffset(*m_offsets, m_appId, bar->maximum()));
     // The clamped value is where the list goes now, not an offset to keep.

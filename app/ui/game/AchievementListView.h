@@ -91,6 +91,7 @@ private:
     bool m_replacing = false;
     bool m_rangeChanging = false;
     bool m_cardMade = false;
+    bool m_restoreWhenComplete = false;
 
     QScrollArea* m_scroll = nullptr;
     GameHeroHeader* m_header = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/state/Container.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -34,19 +35,39 @@ void AchievementSliverList::setInsets(const QMargins& insets)
 void AchievementSliverList::setRows(qint64 appId, const QList<AchievementRow>& rows)
 {
     m_appId = appId;
+    m_rows = rows;
+    reconcile(firstBatch);
+}
+
+void AchievementSliverList::reconcile(int budget)
+{
+    const qint64 appId = m_appId;
+    // Showing a child activates its parent's layout when that is out of date: without
+    // this, every new item would lay out the whole list once more.
+    m_layout->setEnabled(false);
     QHash<QString, AchievementListItem*> kept;
     QList<AchievementListItem*> ordered;
-    ordered.reserve(rows.size());
-    for (const AchievementRow& row : rows) {
+    ordered.reserve(m_rows.size());
+    bool pending = false;
+    bool changed = false;
+    for (const AchievementRow& row : std::as_const(m_rows)) {
         const QString key = AchievementListItem::keyOf(row);
         if (kept.contains(key))
             continue; // one item per key; a repeated API name shows once
         AchievementListItem* item = m_byKey.take(key);
         if (item) {
             item->setRow(appId, row);
-        } else {
+        } else if (budget > 0) {
+            --budget;
             item = new AchievementListItem(*m_container, appId, row, this);
+            // No size until the layout places it, so the icon band does not take the
+            // corner it starts in for its place.
+            item->resize(0, 0);
             item->setOpenInSet(m_open.contains(row.apiName));
+            changed = true;
+        } else {
+            pending = true;
+            continue;
         }
         kept.insert(key, item);
         ordered.push_back(item);
@@ -55,6 +76,7 @@ void AchievementSliverList::setRows(qint64 appId, const QList<AchievementRow>& r
     for (AchievementListItem* gone : std::as_const(m_byKey)) {
         m_layout->removeWidget(gone);
         delete gone;
+        changed = true;
     }
     m_byKey = std::move(kept);
     m_items = std::move(ordered);
@@ -66,8 +88,40 @@ void AchievementSliverList::setRows(qint64 appId, const QList<AchievementRow>& r
         m_layout->removeWidget(item);
         m_layout->insertWidget(i, item);
         item->show();
+        changed = true;
     }
+    m_layout->setEnabled(true);
+    // An equal list leaves the layout as it was.
+    if (changed)
+        m_layout->invalidate();
     scheduleIconBand();
+    const bool wasPending = m_pending;
+    m_pending = pending;
+    if (pending)
+        scheduleBatch();
+    else if (wasPending)
+        emit completed();
+}
+
+void AchievementSliverList::scheduleBatch()
+{
+    if (m_batchScheduled)
+        return;
+    m_batchScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_batchScheduled = false;
+            if (!m_pending)
+                return;
+            reconcile(laterBatch);
+            // The batch's items are placed before anything else runs: until the list and
+            // the scroll area above it have grown, the layout would squeeze them into the
+            // old height, where the icon band would take them for rows in view.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        },
+        Qt::QueuedConnection);
 }
 
 void AchievementSliverList::followOpenRows(const QSet<QString>& open)

@@ -86,6 +86,7 @@ GameHeaderContent::GameHeaderContent(Container& container, int appId, QWidget* p
     m_badge = makeRunningBadge();
     column->addWidget(m_badge, 0, Qt::AlignLeft);
     m_name = new TextLabel(QString(), TypeRole::pageHeading, &AppPalette::textPrimary);
+    m_name->setMaxLines(2);
     column->addWidget(m_name);
     m_countLine = new UnlockedCountLine(container, appId);
     column->addWidget(m_countLine);

@@ -30,7 +30,9 @@ MissableWarning::MissableWarning(QWidget* parent)
     m_count = new TextLabel(QString(), TypeRole::rowTitle, &AppPalette::tagMissable);
     auto* explanation = new TextLabel(missableWarningText, TypeRole::body, &AppPalette::textPrimary);
     explanation->setWordWrap(true);
-    m_unverified = new TextLabel(QString(), TypeRole::small, &AppPalette::textMuted);
+    // Fine print in the small mono face, as written (not upper-cased like its labels).
+    m_unverified = new TextLabel(QString(), TypeRole::label, &AppPalette::textMuted);
+    m_unverified->setKeepsCase(true);
     m_unverified->setWordWrap(true);
     column->addWidget(m_count);
     column->addWidget(explanation);

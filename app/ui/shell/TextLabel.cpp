@@ -32,7 +32,7 @@ void TextLabel::setText(const QString& text)
 
 QString TextLabel::shownText() const
 {
-    return isUpperCaseRole(m_role) ? m_text.toUpper() : m_text;
+    return isUpperCaseRole(m_role) && !m_keepsCase ? m_text.toUpper() : m_text;
 }
 
 void TextLabel::setColorSlot(PaletteSlot slot)
@@ -51,6 +51,23 @@ void TextLabel::setWordWrap(bool wrap)
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
     updateGeometry();
+}
+
+void TextLabel::setMaxLines(int lines)
+{
+    m_maxLines = qMax(0, lines);
+    // A line limit only means something for wrapped text.
+    if (m_maxLines > 0 && !m_wordWrap)
+        setWordWrap(true);
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setKeepsCase(bool keeps)
+{
+    m_keepsCase = keeps;
+    updateGeometry();
+    update();
 }
 
 void TextLabel::setAlignment(Qt::Alignment alignment)
@@ -77,15 +94,55 @@ void TextLabel::layOut(QTextLayout& layout, qreal width) const
     layout.endLayout();
 }
 
+QString TextLabel::layoutText() const
+{
+    QString text = shownText();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
 int TextLabel::lineCount(qreal width) const
 {
     if (m_text.isEmpty())
         return 1;
-    QString text = shownText();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(layoutText());
+    layOut(layout, width);
+    const int lines = qMax(1, layout.lineCount());
+    return m_maxLines > 0 ? qMin(lines, m_maxLines) : lines;
+}
+
+QStringList TextLabel::linesAt(qreal width) const
+{
+    const QString text = layoutText();
     QTextLayout layout(text);
     layOut(layout, width);
-    return qMax(1, layout.lineCount());
+    const auto trimmed = [](QString line) {
+        while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator))
+            line.chop(1);
+        return line;
+    };
+    QStringList lines;
+    const int count = layout.lineCount();
+    const bool cut = m_maxLines > 0 && count > m_maxLines;
+    const int kept = cut ? m_maxLines - 1 : count;
+    for (int i = 0; i < kept; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines << trimmed(text.mid(line.textStart(), line.textLength()));
+    }
+    if (cut) {
+        // The last line takes the rest of the text, cut at the width with an ellipsis.
+        QString rest = text.mid(layout.lineAt(kept).textStart());
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines << QFontMetricsF(m_font).elidedText(rest.simplified(), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+QStringList TextLabel::shownLines() const
+{
+    if (!m_wordWrap)
+        return {QFontMetricsF(m_font).elidedText(shownText(), Qt::ElideRight, width())};
+    return linesAt(width());
 }
 
 QSize TextLabel::sizeHint() const
@@ -94,7 +151,9 @@ QSize TextLabel::sizeHint() const
     qreal width = 0;
     for (const QString& line : shownText().split(QLatin1Char('\n')))
         width = qMax(width, metrics.horizontalAdvance(line));
-    const int lines = m_wordWrap ? 1 + int(m_text.count(QLatin1Char('\n'))) : 1;
+    int lines = m_wordWrap ? 1 + int(m_text.count(QLatin1Char('\n'))) : 1;
+    if (m_maxLines > 0)
+        lines = qMin(lines, m_maxLines);
     return QSize(int(std::ceil(width)) + 1, int(std::ceil(typeLineHeight(m_role) * lines)));
 }
 
@@ -120,9 +179,15 @@ void TextLabel::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(rect()), int(m_alignment), shown);
         return;
     }
-    QString text = shownText();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text);
+    if (m_maxLines > 0) {
+        const qreal lineHeight = typeLineHeight(m_role);
+        const int flags = int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        const QStringList lines = linesAt(width());
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QRectF(0, i * lineHeight, width(), lineHeight), flags, lines[i]);
+        return;
+    }
+    QTextLayout layout(layoutText());
     layOut(layout, width());
     layout.draw(&painter, QPointF(0, 0));
 }

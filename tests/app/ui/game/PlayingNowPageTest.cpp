@@ -13,6 +13,7 @@
 #include "app/ui/game/ScrollOffsetStore.h"
 #include "app/ui/game/TriageDistributionBar.h"
 #include "app/ui/game/TriageFilterChips.h"
+#include "app/ui/game/TriageText.h"
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/TextLabel.h"
 #include "engine/http/HttpFailure.h"
@@ -22,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kestrovin;
 using namespace kestrovin::test;
@@ -145,6 +148,29 @@ TEST_F(PlayingNowTest, PageStatesShowTheirOwnPanel)
              EXPECT_EQ(list->header()->headerContent()->progressSummary()->percentLabel()->text(), "40%");
              EXPECT_EQ(list->header()->headerContent()->nameLabel()->text(), "Lantern Vale");
              EXPECT_FALSE(list->localSourceNotice()->isVisibleTo(&page));
+         }},
+        {"long name and an unverified missable", 10,
+         [](PlayingNowWorld& world) {
+             GameAchievementsView view = viewOf(10, mixedRows());
+             view.gameName = QStringLiteral("The Lantern Vale Chronicles: Ashes of the Iron Tide and the Echo of the Deep "
+                                            "Crown, a Definitive Edition with Every Expansion, Soundtrack and Art Book");
+             view.rows.append(row("miss2", false, {AchievementTag::missable}, 7));
+             view.rows.last().unverifiedTags = {AchievementTag::missable};
+             world.views[10] = view;
+         },
+         [](PlayingNowPage& page) {
+             // The name wraps to two lines at most, the second cut with an ellipsis.
+             TextLabel* name = page.listView()->header()->headerContent()->nameLabel();
+             const QStringList lines = name->shownLines();
+             ASSERT_EQ(lines.size(), 2);
+             EXPECT_TRUE(lines[0].startsWith("The Lantern Vale"));
+             EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+             EXPECT_EQ(name->height(), int(std::ceil(2 * typeLineHeight(TypeRole::pageHeading))));
+             // The unverified line is small mono print, as written.
+             TextLabel* unverified = page.listView()->remainingSection()->missableWarning()->unverifiedLabel();
+             EXPECT_TRUE(unverified->isVisibleTo(&page));
+             EXPECT_EQ(unverified->shownText(), missableUnverifiedText(1));
+             EXPECT_EQ(unverified->textFont().family(), QString::fromLatin1(monoFamily));
          }},
         {"from disk", 10, [](PlayingNowWorld& world) { world.views[10] = viewOf(10, mixedRows(), true); },
          [](PlayingNowPage& page) { EXPECT_TRUE(page.listView()->localSourceNotice()->isVisibleTo(&page)); }},

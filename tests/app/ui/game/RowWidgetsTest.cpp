@@ -76,6 +76,8 @@ protected:
         m_area->setWidget(list);
         m_area->show();
         settleEvents();
+        while (!list->isComplete())
+            settleEvents();
         return list;
     }
 
@@ -365,6 +367,43 @@ TEST_F(RowWidgets, IconsResolveOnlyNearTheViewportInRowOrder)
     checkBand();
     EXPECT_EQ(first->icon()->resolver(), nullptr);
     EXPECT_NE(list->items().last()->icon()->resolver(), nullptr);
+}
+
+TEST_F(RowWidgets, ManyNewRowsArriveInBatchesAndKeptItemsStayPut)
+{
+    QList<AchievementRow> rows;
+    for (int i = 0; i < 100; ++i)
+        rows << makeRow(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
+    m_area = std::make_unique<QScrollArea>();
+    m_area->setWidgetResizable(true);
+    auto* list = new AchievementSliverList(m_container);
+    m_area->setWidget(list);
+    m_area->show();
+    int completions = 0;
+    QObject::connect(list, &AchievementSliverList::completed, [&] { ++completions; });
+
+    list->setRows(570, rows);
+    EXPECT_EQ(list->items().size(), AchievementSliverList::firstBatch) << "a screenful at once";
+    EXPECT_FALSE(list->isComplete());
+    settleEvents();
+    ASSERT_TRUE(list->isComplete());
+    EXPECT_EQ(list->items().size(), 100);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(list->items().first()->row().apiName, QStringLiteral("R000"));
+    EXPECT_EQ(list->items().last()->row().apiName, QStringLiteral("R099"));
+
+    // Kept rows keep their items at once; only the new ones wait for a batch.
+    const QList<AchievementListItem*> before = list->items();
+    QList<AchievementRow> more;
+    for (int i = 0; i < 60; ++i)
+        more << makeRow(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+    list->setRows(570, more + rows);
+    EXPECT_EQ(list->items().size(), 100 + AchievementSliverList::firstBatch);
+    EXPECT_EQ(list->items().mid(AchievementSliverList::firstBatch), before);
+    settleEvents();
+    EXPECT_EQ(list->items().size(), 160);
+    EXPECT_EQ(list->items().mid(60), before);
+    EXPECT_EQ(completions, 2);
 }
 
 TEST_F(RowWidgets, IconSourcesLocalUndecodableAndNetwork)

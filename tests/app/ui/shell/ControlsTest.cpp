@@ -14,10 +14,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kestrovin {
 namespace {
@@ -161,6 +164,56 @@ TEST(ControlsTest, ACalloutGivesItsWrappedTextEveryLineItNeedsBesideTheIcon)
     EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
     // The thin warning border on the warning background.
     EXPECT_EQ(pixelOf(*callout, 0, callout->height() / 2), darkPalette.warning);
+}
+
+TEST(ControlsTest, ALineLimitWrapsTheTextAndCutsTheLastLineWithAnEllipsis)
+{
+    const QString longName =
+        QStringLiteral("The Lantern Vale Chronicles: Ashes of the Iron Tide, Definitive Edition with Every Expansion");
+    struct Case {
+        QString text;
+        int maxLines;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {QStringLiteral("Lantern Vale"), 2, 1, false},
+        {longName, 2, 2, true},
+        {longName, 1, 1, true},
+        {longName, 0, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.maxLines));
+        Window window;
+        auto* label = new TextLabel(c.text, TypeRole::pageHeading, &AppPalette::textPrimary);
+        label->setWordWrap(true);
+        label->setMaxLines(c.maxLines);
+        window.place(label);
+        window.root.resize(500, 400);
+        label->resize(300, label->heightForWidth(300));
+        QCoreApplication::processEvents();
+
+        const qreal lineHeight = typeLineHeight(TypeRole::pageHeading);
+        const QStringList lines = label->shownLines();
+        if (c.maxLines == 0) {
+            EXPECT_GE(lines.size(), c.lines);
+        } else {
+            EXPECT_EQ(lines.size(), c.lines);
+            EXPECT_EQ(label->height(), int(std::ceil(lineHeight * c.lines)));
+        }
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.cut) << lines.last().toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetricsF(typeFont(TypeRole::pageHeading)).horizontalAdvance(line), 300.5);
+        // Each shown line leaves glyphs in its own band of the label.
+        ASSERT_LT(qGray(darkPalette.background.rgb()), 80);
+        const QImage image = label->grab().toImage();
+        for (int i = 0; i < qMin(int(lines.size()), 2); ++i) {
+            int inked = 0;
+            for (int y = int(i * lineHeight); y < int((i + 1) * lineHeight) && y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    inked += qGray(image.pixel(x, y)) > 160 ? 1 : 0; // light text on the dark theme
+            EXPECT_GT(inked, 20) << "line " << i;
+        }
+    }
 }
 
 TEST(ControlsTest, ASettingsSectionHeadsItsRowsWithItsTitleUpperCased)
