@@ -15,6 +15,7 @@
 #include "engine/canvas/CubicBezier.h"
 #include "engine/state/HolderWatcher.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,10 +33,28 @@ LibraryCard::LibraryCard(Container& container, OwnedGame game, QSize coverDecode
     : m_game(std::move(game))
     , m_onChanged(std::move(onChanged))
 {
-    m_cover = std::make_unique<GameCover>(gameImageContext(container, coverDecodeSize), m_game.appid);
-    m_cover->setOnChanged([this] { coverChanged(); });
     m_watcher = std::make_unique<HolderWatcher>(container, [this] { refresh(); }, nullptr);
     m_watcher->refreshNow();
+    // The cover's chain (store item, image load, fade) starts at the next turn of the
+    // event loop: the cards of a keystroke or a scroll step are laid out and painted
+    // first, with their loading boxes. The cards made in one turn still start together,
+    // so their store items are asked for in shared requests.
+    m_coverDecodeSize = coverDecodeSize;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive = std::weak_ptr<LibraryCard*>(m_alive), context = gameImageContext(container, coverDecodeSize)] {
+            if (const auto card = alive.lock())
+                (*card)->startCover(context);
+        },
+        Qt::QueuedConnection);
+}
+
+void LibraryCard::startCover(GameImageContext context)
+{
+    context.decodeSize = m_coverDecodeSize;
+    m_cover = std::make_unique<GameCover>(std::move(context), m_game.appid);
+    m_cover->setOnChanged([this] { coverChanged(); });
+    coverChanged();
 }
 
 LibraryCard::~LibraryCard() = default;
@@ -48,7 +67,9 @@ void LibraryCard::coverChanged()
 
 void LibraryCard::setCoverDecodeSize(QSize size)
 {
-    m_cover->setDecodeSize(size);
+    m_coverDecodeSize = size;
+    if (m_cover)
+        m_cover->setDecodeSize(size);
 }
 
 void LibraryCard::refresh()
@@ -127,8 +148,8 @@ void LibraryCard::paint(QPainter& painter, const QRectF& tile, const AppPalette&
                                  m_running ? PlayingNowBadge::pulseAt(Clock::current().monotonicMs()) : 0.0};
     const QRectF coverArea = coverRect(tile);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const std::optional<qreal> fade = scale == 1.0 ? m_cover->fadeOverBox() : std::nullopt;
-    if (scale == 1.0 && (fade || !m_cover->isAnimating())) {
+    const std::optional<qreal> fade = scale == 1.0 && m_cover ? m_cover->fadeOverBox() : std::nullopt;
+    if (scale == 1.0 && (fade || !m_cover || !m_cover->isAnimating())) {
         // At rest the cover is one image blitted into place: no clip path, no scaling;
         // a fade in draws that image over the rounded box, at the fade's opacity.
         const QSize pixels(int(std::ceil(coverArea.width() * ratio)), int(std::ceil(coverArea.height() * ratio)));

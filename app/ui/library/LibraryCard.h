@@ -3,6 +3,7 @@
 #include "app/content/ContentIndexEntry.h"
 #include "app/core/model/OwnedGame.h"
 #include "app/sync/progress/GameProgress.h"
+#include "app/ui/library/GameImages.h"
 #include "app/ui/library/ImagePainter.h"
 
 #include <QColor>
@@ -54,6 +55,7 @@ public:
     // Something unlocked, and all of it; false while the progress loads or failed.
     bool complete() const;
     bool isRunning() const { return m_running; }
+    // The cover's image chain; none until the turn after the card was made.
     ImagePainter* cover() const { return m_cover.get(); }
     // The size the cover is drawn at, in device pixels: a change loads it again at the
     // new size (the image shown stays until the new one is there).
@@ -68,6 +70,7 @@ public:
 
 private:
     void refresh();
+    void startCover(GameImageContext context);
     void coverChanged();
 
     OwnedGame m_game;
@@ -80,6 +83,9 @@ private:
     std::optional<ContentIndexEntry> m_contentEntry;
     std::unique_ptr<ImagePainter> m_cover;
     std::unique_ptr<HolderWatcher> m_watcher;
+    QSize m_coverDecodeSize;
+    // Tells the deferred start of the cover whether the card still lives.
+    std::shared_ptr<LibraryCard*> m_alive = std::make_shared<LibraryCard*>(this);
     // The rounded cover at rest, rendered once and drawn as is until the image, the
     // size or the colours change.
     mutable QImage m_coverFrame;
