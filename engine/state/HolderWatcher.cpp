@@ -13,21 +13,29 @@ HolderWatcher::HolderWatcher(Container& container, std::function<void()> refresh
 
 HolderWatcher::~HolderWatcher()
 {
-    closeAll(m_current);
-    closeAll(m_collecting);
+    for (auto& [key, watched] : m_watched)
+        watched.subscription.close();
 }
 
 void HolderWatcher::refreshNow()
 {
     m_scheduled = false;
-    std::vector<Subscription> previous = std::exchange(m_current, {});
-    for (Subscription& stray : std::exchange(m_collecting, {}))
-        previous.push_back(stray); // watched outside a refresh: replaced by this run
+    const quint64 run = ++m_run;
     m_refresh();
-    // Closed only now, so a holder watched on both runs never loses its last listener
-    // in between (which would let it fall idle and rebuild lazily).
-    closeAll(previous);
-    m_current = std::exchange(m_collecting, {});
+    // Let go only now of what this run did not watch, so a holder watched on both runs
+    // never loses its last listener in between (which would let it fall idle and
+    // rebuild lazily). A refresh that ran another refresh inside it leaves the newer
+    // run's set alone.
+    if (run != m_run)
+        return;
+    for (auto it = m_watched.begin(); it != m_watched.end();) {
+        if (it->second.run != run) {
+            it->second.subscription.close();
+            it = m_watched.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void HolderWatcher::scheduleRefresh()
@@ -39,13 +47,6 @@ void HolderWatcher::scheduleRefresh()
         if (m_scheduled)
             refreshNow();
     }, Qt::QueuedConnection);
-}
-
-void HolderWatcher::closeAll(std::vector<Subscription>& subscriptions)
-{
-    for (Subscription& subscription : subscriptions)
-        subscription.close();
-    subscriptions.clear();
 }
 
 } // namespace kestrovin

@@ -71,6 +71,29 @@ bool StoreItemImage::isAnimating() const
     return m_shown && m_shown->isAnimating();
 }
 
+std::optional<qreal> StoreItemImage::fadeOverBox() const
+{
+    return m_shown ? m_shown->fadeOverBox() : std::nullopt;
+}
+
+void StoreItemImage::paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors)
+{
+    if (m_shown)
+        m_shown->paintSettled(painter, rect, colors);
+    else
+        paintLoadingBox(painter, rect, colors);
+}
+
+void StoreItemImage::setDecodeSize(QSize size)
+{
+    if (size == m_context.decodeSize)
+        return;
+    // Fallbacks made from now on take the new size from the context.
+    m_context.decodeSize = size;
+    if (m_shown)
+        m_shown->setDecodeSize(size);
+}
+
 GameCover::GameCover(GameImageContext context, int appId)
     : StoreItemImage(std::move(context), appId, GameImageElement::gameCover)
 {
@@ -142,6 +165,24 @@ void LibraryHeroImage::paint(QPainter& painter, const QRectF& rect, const ImageC
 bool LibraryHeroImage::isAnimating() const
 {
     return m_shown->isAnimating();
+}
+
+std::optional<qreal> LibraryHeroImage::fadeOverBox() const
+{
+    return m_shown->fadeOverBox();
+}
+
+void LibraryHeroImage::paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors)
+{
+    m_shown->paintSettled(painter, rect, colors);
+}
+
+void LibraryHeroImage::setDecodeSize(QSize size)
+{
+    if (size == m_context.decodeSize)
+        return;
+    m_context.decodeSize = size;
+    m_shown->setDecodeSize(size);
 }
 
 } // namespace kestrovin

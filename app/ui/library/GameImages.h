@@ -32,6 +32,9 @@ public:
 
     void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
     bool isAnimating() const override;
+    void setDecodeSize(QSize size) override;
+    std::optional<qreal> fadeOverBox() const override;
+    void paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
 
     int appId() const { return m_appId; }
     const GameImageChoice& choice() const { return m_choice; }
@@ -95,6 +98,9 @@ public:
 
     void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
     bool isAnimating() const override;
+    void setDecodeSize(QSize size) override;
+    std::optional<qreal> fadeOverBox() const override;
+    void paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
     ImagePainter* shown() const { return m_shown.get(); }
 
 private:

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSize>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -27,6 +29,19 @@ public:
     virtual void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) = 0;
     // True while a fade runs; the owner keeps repainting until it ends.
     virtual bool isAnimating() const { return false; }
+    // The size it is drawn at changed (device pixels): what it decoded is loaded again
+    // at that size, the image shown staying until the new one is there.
+    virtual void setDecodeSize(QSize) {}
+    // While the picture fades in over the plain loading box and nothing else moves:
+    // the fade's opacity now; otherwise nothing. An owner that keeps a rendered copy of
+    // the settled picture (paintSettled) can draw that copy at this opacity over the box
+    // instead of painting every frame of the fade.
+    virtual std::optional<qreal> fadeOverBox() const { return std::nullopt; }
+    // Paints what shows once every fade has ended.
+    virtual void paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors)
+    {
+        paint(painter, rect, colors);
+    }
 
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 

@@ -3,9 +3,11 @@
 #include "app/content/ContentIndexEntry.h"
 #include "app/core/model/OwnedGame.h"
 #include "app/sync/progress/GameProgress.h"
+#include "app/ui/library/GameImages.h"
 #include "app/ui/library/ImagePainter.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QRectF>
 #include <QSize>
@@ -53,7 +55,11 @@ public:
     // Something unlocked, and all of it; false while the progress loads or failed.
     bool complete() const;
     bool isRunning() const { return m_running; }
+    // The cover's image chain; none until the turn after the card was made.
     ImagePainter* cover() const { return m_cover.get(); }
+    // The size the cover is drawn at, in device pixels: a change loads it again at the
+    // new size (the image shown stays until the new one is there).
+    void setCoverDecodeSize(QSize size);
 
     void paint(QPainter& painter, const QRectF& tile, const AppPalette& palette) const;
     // The tooltip of what lies under `point` (tile coordinates as in paint).
@@ -64,6 +70,8 @@ public:
 
 private:
     void refresh();
+    void startCover(GameImageContext context);
+    void coverChanged();
 
     OwnedGame m_game;
     std::function<void()> m_onChanged;
@@ -75,6 +83,23 @@ private:
     std::optional<ContentIndexEntry> m_contentEntry;
     std::unique_ptr<ImagePainter> m_cover;
     std::unique_ptr<HolderWatcher> m_watcher;
+    QSize m_coverDecodeSize;
+    // Tells the deferred start of the cover whether the card still lives.
+    std::shared_ptr<LibraryCard*> m_alive = std::make_shared<LibraryCard*>(this);
+    // The rounded cover at rest, rendered once and drawn as is until the image, the
+    // size or the colours change.
+    mutable QImage m_coverFrame;
+    mutable bool m_coverFrameStale = true;
+    mutable QColor m_coverFrameGround;
+    mutable QColor m_coverFrameIcon;
+    // The rounded loading box a fade starts from.
+    mutable QImage m_groundFrame;
+    // The text block rendered once, the same way, until the progress, the name, the
+    // hover, the size or the colours change.
+    mutable QImage m_detailsFrame;
+    mutable bool m_detailsFrameStale = true;
+    mutable QColor m_detailsFrameInk;
+    mutable QColor m_detailsFrameAccent;
     // The laid-out name, kept between paints.
     mutable std::shared_ptr<Paragraph> m_name;
     mutable qreal m_nameWidth = 0;

@@ -81,6 +81,8 @@ void LibraryGrid::updateBand()
     for (int index = firstIndex; index < endIndex; ++index) {
         const OwnedGame& game = m_games[index];
         if (auto it = m_cards.find(game.appid); it != m_cards.end()) {
+            // After a resize the kept covers load again at their new drawn size.
+            it->second->setCoverDecodeSize(decodeSize);
             kept.insert(m_cards.extract(it));
             continue;
         }

@@ -4,6 +4,7 @@
 #include "app/sync/library/LibraryHolders.h"
 #include "app/ui/game/LoadErrorMessage.h"
 #include "app/ui/library/LibraryBody.h"
+#include "app/ui/library/LibraryCompletionWatch.h"
 #include "app/ui/library/LibraryFilterHolder.h"
 #include "app/ui/library/LibraryHeader.h"
 #include "app/ui/library/LibraryMessage.h"
@@ -46,10 +47,15 @@ LibraryPage::LibraryPage(Container& container, QWidget* parent)
     m_stack->addWidget(m_list);
 
     m_watcher = new HolderWatcher(container, [this] { refresh(); }, this);
+    m_completion = std::make_unique<LibraryCompletionWatch>(container, [this] { m_watcher->scheduleRefresh(); });
     m_watcher->refreshNow();
 }
 
-LibraryPage::~LibraryPage() = default;
+LibraryPage::~LibraryPage()
+{
+    // Its listeners go before the watcher they call into.
+    m_completion.reset();
+}
 
 QWidget* LibraryPage::current() const
 {
@@ -62,6 +68,8 @@ void LibraryPage::refresh()
     const AsyncValue<QList<OwnedGame>> games =
         steamId.isEmpty() ? AsyncValue<QList<OwnedGame>>::loading() : m_watcher->watch(libraryGamesProvider);
     m_state = libraryPageState(steamId, games);
+    if (m_state != LibraryPageState::list)
+        m_completion->watchOnly({});
     switch (m_state) {
     case LibraryPageState::linkAccount:
         m_body->show({}, {}, {}, {}, LibraryFilter::all);
@@ -81,9 +89,11 @@ void LibraryPage::refresh()
     const QString query = m_watcher->watch(librarySearchQueryProvider).trimmed();
     const LibraryFilter filter = m_watcher->watch(libraryFilterProvider);
     const QList<OwnedGame> searched = searchLibrary(all, query);
-    // Progress is watched only under a filter, and only for the games the search kept.
+    // Progress is watched only under a filter, and only for the games the search kept;
+    // the games watched on the last keystroke keep their listeners.
+    m_completion->watchOnly(filter == LibraryFilter::all ? QList<OwnedGame>() : searched);
     const QList<OwnedGame> filtered =
-        filterLibrary(searched, filter, [this](int appId) { return isGameComplete(*m_watcher, appId); });
+        filterLibrary(searched, filter, [this](int appId) { return m_completion->isComplete(appId); });
     m_header->setCount(all.size());
     m_header->setFilter(filter);
     m_body->show(all, searched, filtered, query, filter);

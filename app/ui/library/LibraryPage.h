@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QStackedLayout;
 
 namespace kestrovin {
@@ -11,6 +13,7 @@ namespace kestrovin {
 class Container;
 class HolderWatcher;
 class LibraryBody;
+class LibraryCompletionWatch;
 class LibraryHeader;
 class LibraryMessage;
 class LinkSteamAccountNotice;
@@ -43,6 +46,7 @@ private:
     LibraryHeader* m_header = nullptr;
     LibraryBody* m_body = nullptr;
     LibraryPageState m_state = LibraryPageState::loading;
+    std::unique_ptr<LibraryCompletionWatch> m_completion;
 };
 
 } // namespace kestrovin

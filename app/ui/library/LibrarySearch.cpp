@@ -1,8 +1,5 @@
 #include "app/ui/library/LibrarySearch.h"
 
-#include "app/sync/progress/ProgressHolders.h"
-#include "engine/state/HolderWatcher.h"
-
 namespace kestrovin {
 
 bool matchesLibrarySearch(const OwnedGame& game, const QString& trimmedQuery)
@@ -15,9 +12,8 @@ bool isCompleteProgress(const std::optional<GameProgress>& progress)
     return progress && progress->unlocked > 0 && progress->unlocked == progress->total;
 }
 
-bool isGameComplete(HolderWatcher& watcher, int appId)
+bool isGameComplete(const AsyncValue<std::optional<GameProgress>>& cached)
 {
-    const AsyncValue<std::optional<GameProgress>> cached = watcher.watch(cachedProgressProvider(appId));
     // A reload keeps answering from the value it replaces; a failure counts as nothing.
     return cached.hasValue() && !cached.hasError() && isCompleteProgress(cached.value());
 }

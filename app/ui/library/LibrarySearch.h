@@ -13,17 +13,15 @@
 
 namespace kestrovin {
 
-class HolderWatcher;
-
 // True when the game's name holds the (already trimmed) query, case ignored.
 bool matchesLibrarySearch(const OwnedGame& game, const QString& trimmedQuery);
 
 // A progress that counts as complete: something unlocked, and all of it.
 bool isCompleteProgress(const std::optional<GameProgress>& progress);
 
-// Whether the cached progress of the app is complete. False while it loads, after an
-// error and when nothing is cached. Watches the app's cached progress.
-bool isGameComplete(HolderWatcher& watcher, int appId);
+// Whether an app's cached progress (the value of its cachedProgressProvider) is
+// complete. False while it loads, after an error and when nothing is cached.
+bool isGameComplete(const AsyncValue<std::optional<GameProgress>>& cached);
 
 // The games of `games` that match the trimmed query, in their order; all of them for
 // an empty query.

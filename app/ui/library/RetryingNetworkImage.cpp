@@ -67,11 +67,49 @@ void RetryingNetworkImage::startLoad()
     // A retry keeps showing the fallback (see paint) while it loads.
     m_phase = Phase::loading;
     Alive* alive = m_alive.get();
-    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive](QImage image) {
+    const int generation = ++m_generation;
+    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive, generation](QImage image) {
+        if (generation != alive->self->m_generation)
+            return;
         if (image.isNull())
             alive->self->failed();
         else
             alive->self->loaded(std::move(image));
+    });
+}
+
+void RetryingNetworkImage::setDecodeSize(QSize size)
+{
+    if (size == m_decodeSize)
+        return;
+    m_decodeSize = size;
+    if (m_fallback)
+        m_fallback->setDecodeSize(size);
+    switch (m_phase) {
+    case Phase::loading:
+        // The load under way is for the old size; its answer is dropped.
+        startLoad();
+        break;
+    case Phase::loaded:
+        reloadAtSize();
+        break;
+    case Phase::failed:
+        // A retry that is due loads at the new size.
+        break;
+    }
+}
+
+void RetryingNetworkImage::reloadAtSize()
+{
+    Alive* alive = m_alive.get();
+    const int generation = ++m_generation;
+    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive, generation](QImage image) {
+        RetryingNetworkImage* self = alive->self;
+        // A failure here keeps the image shown; it was loaded once, so nothing retries.
+        if (generation != self->m_generation || image.isNull())
+            return;
+        self->m_image = std::move(image);
+        self->changed();
     });
 }
 
@@ -105,8 +143,10 @@ void RetryingNetworkImage::showFallback()
     if (m_fallback || !m_makeFallback)
         return;
     m_fallback = m_makeFallback();
-    if (m_fallback)
+    if (m_fallback) {
+        m_fallback->setDecodeSize(m_decodeSize);
         m_fallback->setOnChanged([this] { changed(); });
+    }
 }
 
 qreal RetryingNetworkImage::opacity() const
@@ -124,6 +164,22 @@ bool RetryingNetworkImage::isAnimating() const
     return m_fallback && m_fallback->isAnimating();
 }
 
+std::optional<qreal> RetryingNetworkImage::fadeOverBox() const
+{
+    if (m_phase != Phase::loaded || m_fallback)
+        return std::nullopt;
+    const qreal fade = opacity();
+    return fade < 1.0 ? std::optional<qreal>(fade) : std::nullopt;
+}
+
+void RetryingNetworkImage::paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors)
+{
+    if (m_phase == Phase::loaded)
+        m_fitted.paint(painter, m_image, rect);
+    else
+        paint(painter, rect, colors);
+}
+
 void RetryingNetworkImage::paint(QPainter& painter, const QRectF& rect, const ImageColors& colors)
 {
     const qreal fade = opacity();
@@ -132,7 +188,7 @@ void RetryingNetworkImage::paint(QPainter& painter, const QRectF& rect, const Im
     else if (!m_fallback && fade < 1.0)
         paintLoadingBox(painter, rect, colors);
     if (m_phase == Phase::loaded)
-        paintImageCover(painter, m_image, rect, fade);
+        m_fitted.paint(painter, m_image, rect, fade);
 }
 
 } // namespace kestrovin

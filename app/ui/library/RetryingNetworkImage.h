@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/library/CoverPainting.h"
 #include "app/ui/library/ImagePainter.h"
 #include "engine/async/TimerHandle.h"
 
@@ -17,7 +18,8 @@ class NetworkImageLoader;
 // A downloaded image that tries its URL again when it fails. The first failure shows
 // the fallback at once; 500 ms later the URL is evicted from both caches and loaded
 // afresh, at most three loads in all, the fallback staying meanwhile. A load that
-// succeeds fades in over 150 ms. Nothing runs on once the object is gone: its timer
+// succeeds fades in over 150 ms; a new drawn size loads it again at that size, the
+// loaded image staying until the new one replaces it. Nothing runs on once the object is gone: its timer
 // dies with it and a load that ends later finds it gone.
 class RetryingNetworkImage final : public ImagePainter {
 public:
@@ -34,6 +36,9 @@ public:
 
     void paint(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
     bool isAnimating() const override;
+    void setDecodeSize(QSize size) override;
+    std::optional<qreal> fadeOverBox() const override;
+    void paintSettled(QPainter& painter, const QRectF& rect, const ImageColors& colors) override;
 
     Phase phase() const { return m_phase; }
     // Retries made so far.
@@ -51,6 +56,7 @@ private:
     };
 
     void startLoad();
+    void reloadAtSize();
     void loaded(QImage image);
     void failed();
     void showFallback();
@@ -63,8 +69,11 @@ private:
     Phase m_phase = Phase::loading;
     int m_attempt = 0;
     QImage m_image;
+    FittedCover m_fitted;
     qint64 m_loadedAtMs = 0;
     TimerHandle m_retryTimer;
+    // Each load counts one up; an answer of an older one is dropped.
+    int m_generation = 0;
     std::shared_ptr<Alive> m_alive;
 };
 

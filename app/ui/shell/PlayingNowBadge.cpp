@@ -49,6 +49,25 @@ qreal PlayingNowBadge::pulse() const
     return CubicBezier::easeInOut.transform(m_controller->value());
 }
 
+qreal PlayingNowBadge::pulseAt(qint64 monotonicMs)
+{
+    const qint64 period = 1100;
+    const qint64 into = ((monotonicMs % (2 * period)) + 2 * period) % (2 * period);
+    const qreal value = into < period ? qreal(into) / period : qreal(2 * period - into) / period;
+    return CubicBezier::easeInOut.transform(value);
+}
+
+void PlayingNowBadge::paintCompact(QPainter& painter, const QRectF& disc, qreal v, const AppPalette& palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlow(painter, disc, disc.width() / 2, glowSigma, withAlpha(palette.success, glowOpacity(v)));
+    painter.setBrush(palette.success);
+    painter.setPen(QPen(palette.highlightRing, 1.5));
+    painter.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.restore();
+}
+
 QString PlayingNowBadge::shownText() const
 {
     return m_compact ? QString() : labelText.toUpper();
@@ -80,11 +99,7 @@ void PlayingNowBadge::paintEvent(QPaintEvent*)
 
     if (m_compact) {
         const qreal side = std::min(inner.width(), inner.height());
-        const QRectF disc(inner.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        paintGlow(painter, disc, side / 2, glowSigma, withAlpha(palette.success, glowOpacity(v)));
-        painter.setBrush(palette.success);
-        painter.setPen(QPen(palette.highlightRing, 1.5));
-        painter.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+        paintCompact(painter, QRectF(inner.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), v, palette);
         return;
     }
 

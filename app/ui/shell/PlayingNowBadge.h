@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace kestrovin {
 
 class AnimationController;
+struct AppPalette;
 
 // The pulsing mark of the game running now. Full: a `success` label with a dot and
 // "PLAYING NOW" (the game header). Compact: a small `success` disc ringed in
@@ -29,6 +32,13 @@ public:
     static constexpr int compactSide = 12;
     static constexpr qreal glowSigma = 5;
     static const QString labelText;
+
+    // The compact disc (ringed, with its glow) filling `disc`, at pulse v. The widget
+    // paints through it, and so does the library card, which has no widget per badge.
+    static void paintCompact(QPainter& painter, const QRectF& disc, qreal v, const AppPalette& palette);
+    // The eased pulse at a time on the clock: the controller's back-and-forth, for
+    // painters that keep no controller of their own.
+    static qreal pulseAt(qint64 monotonicMs);
 
     // The dot's opacity and the glow's at pulse v.
     static qreal dotOpacity(qreal v) { return 1.0 - 0.65 * v; }

@@ -50,3 +50,34 @@ TEST(HolderWatcher, StopsWithItsWidget)
     EXPECT_EQ(refreshes, 1);
     container.notifier(a).set(2); // no listener left to call into a freed watcher
 }
+
+TEST(HolderWatcher, KeepsTheHoldersWatchedAgainAndLetsGoOfTheOthers)
+{
+    NotifierProvider<NumberSource> a;
+    NotifierProvider<NumberSource> b;
+    Container container;
+    QWidget widget;
+    bool watchB = true;
+    int refreshes = 0;
+    HolderWatcher* watcher = nullptr;
+    watcher = new HolderWatcher(container, [&] {
+        ++refreshes;
+        watcher->watch(a);
+        if (watchB)
+            watcher->watch(b);
+    }, &widget);
+    watcher->refreshNow();
+    EXPECT_EQ(watcher->watchedCount(), 2u);
+
+    watchB = false;
+    container.notifier(a).set(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(watcher->watchedCount(), 1u);
+    container.notifier(b).set(5); // no longer watched
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 2);
+    container.notifier(a).set(2); // still watched, through the listener of the first run
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 3);
+}

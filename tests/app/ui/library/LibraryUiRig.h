@@ -37,11 +37,13 @@ public:
     int loads = 0;
     int evictions = 0;
     QStringList urls;
+    QList<QSize> sizes;
 
     QCoro::Task<QImage> load(QUrl url, QSize size) override
     {
         ++loads;
         urls.append(url.toString());
+        sizes.append(size);
         // A local file that is not there fails like the real loader.
         if (fail || (url.isLocalFile() && !QFile::exists(url.toLocalFile())) || url.toString().contains("fail"))
             co_return QImage();

@@ -6,6 +6,7 @@
 #include "app/ui/library/GameImages.h"
 #include "app/ui/library/LibraryBody.h"
 #include "app/ui/library/LibraryCard.h"
+#include "app/ui/library/LibraryCardCover.h"
 #include "app/ui/library/LibraryCardDetails.h"
 #include "app/ui/library/LibraryFilterChips.h"
 #include "app/ui/library/LibraryGrid.h"
@@ -18,12 +19,19 @@
 #include "app/ui/library/RetryingNetworkImage.h"
 #include "app/ui/shell/AppPalette.h"
 #include "app/ui/shell/ChoiceGroup.h"
+#include "app/ui/shell/PlayingNowBadge.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
 #include "tests/app/ui/library/LibraryUiRig.h"
 #include "tests/support/Await.h"
 
+#include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -333,4 +341,92 @@ TEST(GameImageChainTest, MissingCapsuleFileAndFailingHeroFallThrough)
     auto* heroFileImage = dynamic_cast<FileCoverImage*>(libraryHero->shown());
     ASSERT_NE(heroFileImage, nullptr);
     EXPECT_NE(dynamic_cast<GameHeaderImage*>(heroFileImage->fallback()), nullptr);
+}
+
+TEST(FileCoverImageTest, FadesInOver150MsAndLoadsAgainAtANewSize)
+{
+    VirtualClock clock;
+    ClockOverride useClock{clock};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capsule.jpg"));
+    QFile touch(file);
+    ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    touch.close();
+    auto images = std::make_shared<SolidImageLoader>();
+    FileCoverImage cover(images, file, QSize(40, 60), {});
+    ASSERT_TRUE(spinUntil([&] { return cover.isLoaded(); }));
+
+    const ImageColors colors{QColor(0, 0, 255), QColor(128, 128, 128)};
+    auto centre = [&] {
+        QImage canvas(40, 60, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        cover.paint(painter, QRectF(0, 0, 40, 60), colors);
+        painter.end();
+        return canvas.pixelColor(20, 30);
+    };
+    const QColor mid((images->color.red() + 0) / 2, images->color.green() / 2, (images->color.blue() + 255) / 2);
+    struct Step {
+        int advanceMs;
+        QColor expected;
+        bool animating;
+    };
+    for (const Step& step : {Step{0, colors.surfaceMuted, true}, Step{75, mid, true}, Step{75, images->color, false}}) {
+        clock.advance(std::chrono::milliseconds(step.advanceMs));
+        EXPECT_TRUE(near(centre(), step.expected, 12)) << step.advanceMs << " " << centre().name().toStdString();
+        EXPECT_EQ(cover.isAnimating(), step.animating);
+    }
+
+    // A new drawn size decodes again; the new image replaces the shown one without a fade.
+    images->color = QColor(40, 200, 40);
+    cover.setDecodeSize(QSize(80, 120));
+    ASSERT_TRUE(spinUntil([&] { return cover.image().size() == QSize(80, 120); }));
+    EXPECT_EQ(images->sizes.last(), QSize(80, 120));
+    EXPECT_FALSE(cover.isAnimating());
+    EXPECT_TRUE(near(centre(), images->color, 12));
+}
+
+TEST_F(PageTest, CoversLoadAgainAtTheirNewSizeAfterAResize)
+{
+    rig.showGames(manyGames(3));
+    auto page = openPage(QSize(1000, 800));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    LibraryGrid* grid = page->body()->grid();
+    ASSERT_TRUE(spinUntil([&] { return rig.images->loads >= 3 && !grid->cards().at(1000)->isAnimating(); }));
+    settle();
+    auto coverCentre = [&] {
+        return grid->viewport()->grab().toImage().pixelColor(LibraryCard::coverRect(grid->tileInViewport(0)).center().toPoint());
+    };
+    EXPECT_TRUE(near(coverCentre(), rig.images->color));
+
+    rig.images->color = QColor(40, 200, 40);
+    const qreal before = grid->gridLayout().tileWidth;
+    page->resize(1400, 800);
+    auto decodedAtNewSize = [&] {
+        const qreal width = grid->gridLayout().tileWidth;
+        const QSize expected(int(std::ceil(width)), int(std::ceil(width * LibraryGridLayout::coverAspect)));
+        return width != before && rig.images->sizes.count(expected) >= 3;
+    };
+    ASSERT_TRUE(spinUntil(decodedAtNewSize)) << before;
+    settle();
+    EXPECT_TRUE(near(coverCentre(), rig.images->color)) << coverCentre().name().toStdString();
+}
+
+TEST_F(PageTest, TheRunningGamesCardCarriesTheCompactPlayingNowBadge)
+{
+    rig.running = 1001;
+    rig.showGames(manyGames(3));
+    auto page = openPage(QSize(1000, 800));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    LibraryGrid* grid = page->body()->grid();
+    ASSERT_TRUE(spinUntil([&] { return grid->cards().at(1001)->isRunning(); }));
+    settle();
+    const QImage shot = grid->viewport()->grab().toImage();
+    for (int index : {0, 1}) {
+        const QRectF tile = grid->tileInViewport(index);
+        const QPointF disc = LibraryCardCover::badgeRect(LibraryCard::coverRect(tile)).center();
+        EXPECT_EQ(near(shot.pixelColor(disc.toPoint()), darkPalette.success, 30), index == 1) << index;
+        EXPECT_EQ(grid->cards().at(grid->games()[index].appid)->toolTipAt(disc, tile),
+                  index == 1 ? PlayingNowBadge::labelText : QString());
+    }
 }
