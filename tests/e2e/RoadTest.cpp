@@ -543,6 +543,14 @@ private:
         };
         if (!waitUntil("the remaining rows show with their tags", rowsReady))
             return false;
+        // The rows' icons come from the CDN.
+        const QString iconFolder = QStringLiteral("/steamcommunity/public/images/apps/%1/").arg(opened.appId);
+        waitUntil("the CDN serves the rows' icons", [&] {
+            int icons = 0;
+            for (const RecordedHttpRequest& request : m_servers.cdn().requests())
+                icons += request.path.startsWith(iconFolder);
+            return icons >= opened.achievements - opened.unlocked;
+        });
         for (int a = 0; a < opened.unlocked; ++a)
             EXPECT_EQ(rowOf(deed(openedGame, a)), nullptr) << a;
         EXPECT_NE(accessible(QStringLiteral("NG+"), rowOf(deed(openedGame, 3)), {}, false), nullptr);
