@@ -32,6 +32,7 @@
 #include <csignal>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -157,13 +158,21 @@ public:
             [this] { return stepTheme(); },        [this] { return stepShowcase(); },
         };
         bool onTheRoad = true;
+        QElapsedTimer clock;
+        clock.start();
+        int number = 0;
         for (const auto& step : steps) {
-            if (!(onTheRoad = step()))
+            onTheRoad = step();
+            // Where the road's time goes, for the log.
+            std::fprintf(stderr, "[road] step %d %s after %lld ms\n", ++number, onTheRoad ? "done" : "failed",
+                         static_cast<long long>(clock.elapsed()));
+            if (!onTheRoad)
                 break;
         }
         stopGame();
         if (onTheRoad)
             onTheRoad = waitUntilQuiet();
+        std::fprintf(stderr, "[road] quiet after %lld ms\n", static_cast<long long>(clock.elapsed()));
         reachedEnd = onTheRoad;
         // The last step: the user closes the window.
         m_window->close();
@@ -707,6 +716,7 @@ private:
             ADD_FAILURE() << "no Save as PNG button";
             return false;
         }
+        const QImage beforeSave = grab();
         click(save);
         QString saved;
         const bool written = waitUntil("a PNG lands in Downloads", [&] {
@@ -717,8 +727,13 @@ private:
             return QImageReader(saved).canRead();
         });
         EXPECT_EQ(QImageReader(saved).size(), QSize(1920, 1080));
+        // The toast shows on the main window, beside the dialog, once the screen shows it.
         const bool toasted = waitUntil("the Saved to toast shows", [&] {
-            return accessible(QStringLiteral("Saved to ") + QDir::toNativeSeparators(saved));
+            QWidget* toast = accessible(QStringLiteral("Saved to ") + QDir::toNativeSeparators(saved));
+            if (!toast || toast->window() != m_window)
+                return false;
+            const QPoint centre = onWindow(toast, toast->rect().center());
+            return !near(patchColor(beforeSave, centre, 4), patchColor(grab(), centre, 4), 20);
         });
         screenshot(QStringLiteral("07-saved"), true);
         if (QAbstractButton* close = buttonWithText(dialog, QStringLiteral("Close")))
