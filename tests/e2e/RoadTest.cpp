@@ -42,8 +42,9 @@ using namespace kestrovin::test;
 namespace {
 
 // A wait is bounded so that a broken step fails instead of hanging; it ends as soon as
-// its condition holds.
-constexpr int stepLimitMs = 30000;
+// its condition holds. The bound is generous: under the sanitizers on a busy machine the
+// first covers alone can take half a minute.
+constexpr int stepLimitMs = 60000;
 
 // The game whose card is opened, and the one the player starts in Steam.
 constexpr int openedGame = 8;
@@ -635,8 +636,17 @@ private:
             QWidget* header = playing ? named(QStringLiteral("gameHeroHeader"), playing) : nullptr;
             return shown(header) && accessible(running.name, header);
         });
-        if (switched)
-            waitUntil("its rows show", [&] { return rowOf(deed(runningGame, running.unlocked)) != nullptr; });
+        // The list has settled once its rows show and their icons were asked for.
+        const QString iconFolder = QStringLiteral("/steamcommunity/public/images/apps/%1/").arg(running.appId);
+        if (switched) {
+            waitUntil("its rows show with their icons", [&] {
+                int icons = 0;
+                for (const RecordedHttpRequest& request : m_servers.cdn().requests())
+                    icons += request.path.startsWith(iconFolder);
+                return rowOf(deed(runningGame, running.unlocked)) != nullptr
+                    && icons >= running.achievements - running.unlocked;
+            });
+        }
         screenshot(QStringLiteral("04-game-started"));
         return switched;
     }
@@ -653,16 +663,24 @@ private:
             return accessible(unlocked, nullptr,
                               [](QWidget* widget) { return !inside(widget, QStringLiteral("achievementListView")); });
         };
-        // The card slides and fades in: it counts once the screen shows it where it rests.
-        const bool toasted = waitUntil("the toast names the unlock", [&] {
+        const bool toasted = waitUntil("the toast names the unlock", [&] { return toast() != nullptr; });
+        // The card slides and fades in over 3.6 s: the screen shows it before it goes.
+        const bool painted = toasted && QTest::qWaitFor([&] {
             QWidget* card = toast();
             if (!card)
                 return false;
-            const QPoint centre = onWindow(card, card->rect().center());
-            const QColor was = patchColor(before, centre, 6);
-            const QColor now = patchColor(grab(), centre, 6);
-            return !near(was, now, 40);
-        });
+            // A grid of points over the card: enough of them changed means the card is there.
+            const QImage now = grab();
+            int changed = 0;
+            for (int row = 1; row <= 4; ++row) {
+                for (int column = 1; column <= 10; ++column) {
+                    const QPoint at = onWindow(card, QPoint(card->width() * column / 11, card->height() * row / 5));
+                    changed += !near(patchColor(before, at, 1), patchColor(now, at, 1), 30);
+                }
+            }
+            return changed >= 8;
+        }, 3600);
+        EXPECT_TRUE(!toasted || painted) << "the toast was never seen on the screen";
         screenshot(QStringLiteral("05-unlock-toast"));
         const bool left = waitUntil("the row leaves the list", [&] { return rowOf(unlocked) == nullptr; });
         return toasted && left;
