@@ -344,6 +344,26 @@ private:
         return games ? games->accessibleDescription().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
     }
 
+    // Whether the screen shows the cover the first tile's game should have: the store's
+    // capsule, else its header. The grid's list changes before its next paint, so this
+    // is what says the screen caught up.
+    bool firstCoverShown() const
+    {
+        const QStringList order = shownGames();
+        QWidget* viewport = grid() ? grid()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport")) : nullptr;
+        if (order.isEmpty() || !viewport)
+            return false;
+        for (const E2eGame& each : m_steam.games()) {
+            if (each.name != order.first())
+                continue;
+            const QColor seen = patchColor(grab(), onWindow(viewport, coverCentre(viewport->width(), 0)));
+            if (each.hasStoreCover)
+                return near(seen, E2eServers::capsuleColor(each));
+            return !each.hasStoreHeader || near(seen, E2eServers::headerColor(each));
+        }
+        return false;
+    }
+
     QLineEdit* searchField() const
     {
         return m_window->findChild<QLineEdit*>(QStringLiteral("librarySearchField"));
@@ -491,6 +511,7 @@ private:
         };
         const bool searched = waitUntil("the search narrows the grid", [&] { return sortedShown() == expected; });
         EXPECT_EQ(sortedShown(), expected);
+        waitUntil("the narrowed grid is on the screen", [&] { return firstCoverShown(); });
         screenshot(QStringLiteral("02-search"));
         if (!searched)
             return false;
@@ -512,7 +533,8 @@ private:
         }
         click(perfect);
         const QStringList complete{game(0).name};
-        const bool filtered = waitUntil("the Perfect chip leaves the complete game", [&] { return shownGames() == complete; });
+        const bool filtered = waitUntil("the Perfect chip leaves the complete game", [&] { return shownGames() == complete; })
+            && waitUntil("the filtered grid is on the screen", [&] { return firstCoverShown(); });
         screenshot(QStringLiteral("02-filter"));
         click(awaitWidget("the All chip shows", [&] { return accessible(QStringLiteral("All"), page(QStringLiteral("/library"))); }));
         return filtered
