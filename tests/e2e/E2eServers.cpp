@@ -61,6 +61,44 @@ double percentOf(const E2eGame& game, int index)
     return 2.0 + double((game.appId / 10 + index * 23) % 90);
 }
 
+// The curated tag of an achievement: one of each kind the triage sorts by.
+QString tagOf(int index)
+{
+    static const QString tags[] = {QStringLiteral("story_guaranteed"), QStringLiteral("missable"), QStringLiteral("grind"),
+                                   QStringLiteral("ng_plus"), QStringLiteral("coop")};
+    return tags[index % 5];
+}
+
+QByteArray cdata(const QString& text)
+{
+    return "<![CDATA[" + text.toUtf8() + "]]>";
+}
+
+// A Community stats page as steamcommunity.com writes it for "?xml=1": the envelope
+// names the player and the game, and the API names are lower-cased.
+QByteArray communityStatsXml(const E2eGame& game)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><playerstats>\n"
+                     "\t<privacyState>public</privacyState>\n\t<visibilityState>3</visibilityState>\n\t<game>\n"
+                     "\t\t<gameFriendlyName>" + QByteArray::number(game.appId) + "</gameFriendlyName>\n"
+                     "\t\t<gameName>" + cdata(game.name) + "</gameName>\n"
+                     "\t\t<gameLink>" + cdata(QStringLiteral("https://steamcommunity.com/app/%1").arg(game.appId))
+        + "</gameLink>\n\t</game>\n\t<player>\n\t\t<steamID64>" + QByteArray::number(E2eSteamHome::steamId)
+        + "</steamID64>\n\t</player>\n\t<achievements>\n";
+    for (int a = 0; a < game.achievements; ++a) {
+        const bool closed = a < game.unlocked;
+        xml += "\t\t<achievement closed=\"" + QByteArray(closed ? "1" : "0") + "\">\n\t\t\t<name>"
+            + cdata(QStringLiteral("%1 Deed %2").arg(game.name).arg(a + 1)) + "</name>\n\t\t\t<apiname>"
+            + cdata(apiName(a).toLower()) + "</apiname>\n\t\t\t<description>"
+            + cdata(QStringLiteral("Finish deed %1").arg(a + 1)) + "</description>\n";
+        if (closed)
+            xml += "\t\t\t<unlockTimestamp>" + QByteArray::number(game.unlockTime(a)) + "</unlockTimestamp>\n";
+        xml += "\t\t</achievement>\n";
+    }
+    xml += "\t</achievements>\n</playerstats>";
+    return xml;
+}
+
 std::unique_ptr<FakeHttpServer> serverAt(const char* name, quint16 port)
 {
     try {
@@ -97,10 +135,11 @@ E2eServers::E2eServers(const E2eSteamHome& home)
         m_content->on("POST", gamePath + QStringLiteral("/report"), FakeHttpAnswer::json("{}", 201));
         m_content->on("POST", gamePath + QStringLiteral("/request"), FakeHttpAnswer::json("{}", 201));
 
-        // Store images: the header and the capsule named by the store items answer.
-        const QColor tint = QColor::fromHsv(int(game.appId / 10 % 360), 120, 180);
+        // Store images: the header, capsule and hero named by the store items answer.
+        const QColor tint = capsuleColor(game);
         const QString assets = QStringLiteral("/store_item_assets/steam/apps/%1/").arg(game.appId);
-        m_storeAssets->on("GET", assets + QStringLiteral("header.jpg"), FakeHttpAnswer::bytes(imageBytes(tint, 92, 43, "JPG")));
+        m_storeAssets->on("GET", assets + QStringLiteral("header.jpg"),
+                          FakeHttpAnswer::bytes(imageBytes(headerColor(game), 92, 43, "JPG")));
         m_storeAssets->on("GET", assets + QStringLiteral("library_600x900.jpg"),
                           FakeHttpAnswer::bytes(imageBytes(tint, 60, 90, "JPG")));
         m_storeAssets->on("GET", assets + QStringLiteral("library_hero.jpg"),
@@ -112,38 +151,47 @@ E2eServers::E2eServers(const E2eSteamHome& home)
             m_cdn->on("GET", icon, FakeHttpAnswer::bytes(imageBytes(tint.lighter(110 + a * 10), 64, 64, "JPG")));
         }
 
-        // The Community stats page of a player whose profile is public, in its XML form.
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playerstats><game><gameName>"
-            + game.name.toUtf8() + "</gameName></game><achievements>";
-        for (int a = 0; a < game.achievements; ++a) {
-            xml += "<achievement closed=\"" + QByteArray(a < game.unlocked ? "1" : "0") + "\"><apiname>"
-                + apiName(a).toLower().toUtf8() + "</apiname><name>" + game.name.toUtf8() + " Deed "
-                + QByteArray::number(a + 1) + "</name></achievement>";
-        }
-        xml += "</achievements></playerstats>";
+        // The Community stats page of a player whose profile is public, in its XML form;
+        // made at each request so that it follows the game's unlocks.
+        const qint64 appId = game.appId;
         m_community->on("GET", QStringLiteral("/profiles/%1/stats/%2/").arg(E2eSteamHome::steamId).arg(game.appId),
-                        FakeHttpAnswer::bytes(xml).withHeader("content-type", "text/xml; charset=utf-8"));
+                        [&home, appId](const RecordedHttpRequest&) {
+                            return FakeHttpAnswer::bytes(communityStatsXml(*home.find(appId)))
+                                .withHeader("content-type", "text/xml; charset=utf-8");
+                        });
 
         if (!game.hasContent)
             continue;
         QJsonArray achievements;
+        int missable = 0;
         for (int a = 0; a < game.achievements; ++a) {
             QJsonObject achievement{{QStringLiteral("apiName"), apiName(a)},
-                                    {QStringLiteral("hint"), QStringLiteral("Walk to the harbor light and wait for dusk.")},
-                                    {QStringLiteral("tags"), QJsonArray{a % 2 == 0 ? QStringLiteral("story")
-                                                                                  : QStringLiteral("collectible")}}};
-            if (a == 1)
-                achievement.insert(QStringLiteral("missable"), true);
+                                    {QStringLiteral("tags"), QJsonArray{tagOf(a)}}};
+            if (tagOf(a) == QLatin1String("missable"))
+                ++missable;
+            // Every other achievement has a hint; the first one also a guide behind a spoiler.
+            if (a % 2 == 0) {
+                achievement.insert(QStringLiteral("shortHint"), QStringLiteral("Walk to the harbor light and wait for dusk."));
+                if (a == 4) {
+                    achievement.insert(QStringLiteral("fullGuide"),
+                                       QStringLiteral("Climb the north stair, ring the bell twice and follow the gulls."));
+                    achievement.insert(QStringLiteral("spoilerLevel"), QStringLiteral("light"));
+                }
+            }
             achievements.append(achievement);
         }
         const QByteArray document = jsonBytes({{QStringLiteral("appId"), game.appId},
                                                {QStringLiteral("name"), game.name},
+                                               {QStringLiteral("coverageStatus"), QStringLiteral("complete")},
                                                {QStringLiteral("achievements"), achievements}});
         const QByteArray hash = QByteArray::number(qHash(document), 16);
         m_content->on("GET", gamePath, FakeHttpAnswer::bytes(gzip(document)).withHeader("etag", '"' + hash + '"'));
         index.append(QJsonObject{{QStringLiteral("appId"), game.appId},
+                                 {QStringLiteral("coverageStatus"), QStringLiteral("complete")},
                                  {QStringLiteral("hash"), QString::fromLatin1(hash)},
-                                 {QStringLiteral("hasHints"), true}});
+                                 {QStringLiteral("hasHints"), true},
+                                 {QStringLiteral("missableCount"), missable},
+                                 {QStringLiteral("hintsCount"), (game.achievements + 1) / 2}});
     }
     const QByteArray indexBody = jsonBytes({{QStringLiteral("version"), 1}, {QStringLiteral("games"), index}});
     m_content->on("GET", QStringLiteral("/api/v1/index"), [indexBody](const RecordedHttpRequest& request) {
@@ -152,6 +200,16 @@ E2eServers::E2eServers(const E2eSteamHome& home)
             return FakeHttpAnswer::withStatus(304);
         return FakeHttpAnswer::json(indexBody).withHeader("ETag", "\"index-1\"");
     });
+}
+
+QColor E2eServers::capsuleColor(const E2eGame& game)
+{
+    return QColor::fromHsv(int(game.appId / 10 * 47 % 360), 150, 200);
+}
+
+QColor E2eServers::headerColor(const E2eGame& game)
+{
+    return QColor::fromHsv(int((game.appId / 10 * 47 + 180) % 360), 150, 120);
 }
 
 void E2eServers::serveWebApi(FakeHttpServer& server)
@@ -164,7 +222,8 @@ void E2eServers::serveWebApi(FakeHttpServer& server)
             games.append(QJsonObject{{QStringLiteral("appid"), game.appId},
                                      {QStringLiteral("name"), game.name},
                                      {QStringLiteral("playtime_forever"), minutes},
-                                     {QStringLiteral("img_icon_url"), game.iconName}});
+                                     {QStringLiteral("img_icon_url"), game.iconName},
+                                     {QStringLiteral("has_community_visible_stats"), true}});
             minutes += 17;
         }
         return FakeHttpAnswer::json(jsonBytes(
@@ -180,7 +239,7 @@ void E2eServers::serveWebApi(FakeHttpServer& server)
         for (int a = 0; a < game.achievements; ++a) {
             achievements.append(QJsonObject{{QStringLiteral("apiname"), apiName(a)},
                                             {QStringLiteral("achieved"), a < game.unlocked ? 1 : 0},
-                                            {QStringLiteral("unlocktime"), a < game.unlocked ? 1700000000 + a * 60 : 0}});
+                                            {QStringLiteral("unlocktime"), a < game.unlocked ? game.unlockTime(a) : 0}});
         }
         return FakeHttpAnswer::json(jsonBytes({{QStringLiteral("playerstats"),
                                                 QJsonObject{{QStringLiteral("steamID"), QString::number(E2eSteamHome::steamId)},
@@ -222,17 +281,30 @@ void E2eServers::serveWebApi(FakeHttpServer& server)
         return FakeHttpAnswer::json(
             jsonBytes({{QStringLiteral("response"), QJsonObject{{QStringLiteral("achievements"), achievements}}}}));
     });
-    server.on("GET", QStringLiteral("/IStoreBrowseService/GetItems/v1/"), [&home](const RecordedHttpRequest&) {
+    // The store answers the items asked for in "input_json", each with the assets it has.
+    server.on("GET", QStringLiteral("/IStoreBrowseService/GetItems/v1/"), [&home](const RecordedHttpRequest& request) {
+        const QJsonObject input =
+            QJsonDocument::fromJson(request.queryValue(QStringLiteral("input_json")).value_or(QString()).toUtf8()).object();
         QJsonArray items;
-        for (const E2eGame& game : home.games()) {
-            items.append(QJsonObject{
-                {QStringLiteral("appid"), game.appId},
-                {QStringLiteral("name"), game.name},
-                {QStringLiteral("assets"),
-                 QJsonObject{{QStringLiteral("asset_url_format"), QStringLiteral("steam/apps/%1/${FILENAME}").arg(game.appId)},
-                             {QStringLiteral("library_capsule"), QStringLiteral("library_600x900.jpg")},
-                             {QStringLiteral("library_hero"), QStringLiteral("library_hero.jpg")},
-                             {QStringLiteral("header"), QStringLiteral("header.jpg")}}}});
+        for (const QJsonValue& id : input.value(QStringLiteral("ids")).toArray()) {
+            const E2eGame* game = home.find(id.toObject().value(QStringLiteral("appid")).toInteger());
+            if (!game)
+                continue;
+            QJsonObject assets{{QStringLiteral("asset_url_format"), QStringLiteral("steam/apps/%1/${FILENAME}").arg(game->appId)}};
+            if (game->hasStoreHeader)
+                assets.insert(QStringLiteral("header"), QStringLiteral("header.jpg"));
+            if (game->hasStoreCover) {
+                assets.insert(QStringLiteral("library_capsule"), QStringLiteral("library_600x900.jpg"));
+                assets.insert(QStringLiteral("library_hero"), QStringLiteral("library_hero.jpg"));
+            }
+            items.append(QJsonObject{{QStringLiteral("item_type"), 0},
+                                     {QStringLiteral("id"), game->appId},
+                                     {QStringLiteral("success"), 1},
+                                     {QStringLiteral("visible"), true},
+                                     {QStringLiteral("name"), game->name},
+                                     {QStringLiteral("appid"), game->appId},
+                                     {QStringLiteral("type"), 0},
+                                     {QStringLiteral("assets"), assets}});
         }
         return FakeHttpAnswer::json(
             jsonBytes({{QStringLiteral("response"), QJsonObject{{QStringLiteral("store_items"), items}}}}));

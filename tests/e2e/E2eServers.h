@@ -3,6 +3,7 @@
 #include "tests/e2e/E2eSteamHome.h"
 #include "tests/support/FakeHttpServer.h"
 
+#include <QColor>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +24,10 @@ public:
     FakeHttpServer& cdn() { return *m_cdn; }
     FakeHttpServer& storeAssets() { return *m_storeAssets; }
     FakeHttpServer& content() { return *m_content; }
+
+    // The plain colours of a game's store capsule (and hero) and of its store header.
+    static QColor capsuleColor(const E2eGame& game);
+    static QColor headerColor(const E2eGame& game);
 
     // "<server> <method> <path>" of every request no route took, on any server.
     QStringList unrouted() const;

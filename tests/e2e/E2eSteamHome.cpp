@@ -43,7 +43,11 @@ E2eSteamHome::E2eSteamHome(QString home)
         game.achievements = 4 + i % 5;
         // The first game is complete; the others stop part way, one has none unlocked.
         game.unlocked = i == 0 ? game.achievements : (i == 1 ? 0 : 1 + i % (game.achievements - 1));
+        game.lastUnlock = firstUnlock + i * 3600;
         game.hasLibraryCover = i % 3 == 0;
+        // Some games have no capsule in the store: their cards fall back.
+        game.hasStoreCover = i % 5 != 4;
+        game.hasStoreHeader = i % 10 != 9;
         game.hasContent = i % 4 == 0;
         m_games.append(game);
     }
@@ -84,19 +88,35 @@ void E2eSteamHome::write()
                               game.iconName.toUtf8() + '_' + QByteArray::number(a) + ".jpg"});
         }
         steam.writeSchema(game.appId, schema);
-        writeStats(game, game.unlocked, firstUnlock + i * 3600);
+        writeStats(game, game.unlocked, game.lastUnlock);
 
         if (game.hasLibraryCover) {
-            QImage cover(60, 90, QImage::Format_RGB32);
+            // Steam's own copy of the wide hero, used when the store names none.
+            QImage cover(192, 62, QImage::Format_RGB32);
             cover.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
             const QString path = steam.steamDir()
-                + QStringLiteral("/appcache/librarycache/%1/library_600x900.jpg").arg(game.appId);
+                + QStringLiteral("/appcache/librarycache/%1/library_hero.jpg").arg(game.appId);
             QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
             if (!cover.save(path, "JPG"))
                 throw std::runtime_error("cannot write a library-cache cover");
         }
     }
     steam.writeLocalConfig(accountId, playtimes);
+}
+
+void E2eSteamHome::unlockNext(qint64 appId, qint64 time)
+{
+    for (E2eGame& game : m_games) {
+        if (game.appId != appId)
+            continue;
+        if (game.unlocked >= game.achievements)
+            throw std::logic_error("the game has nothing left to unlock");
+        ++game.unlocked;
+        game.lastUnlock = time;
+        writeStats(game, game.unlocked, time);
+        return;
+    }
+    throw std::logic_error("no such game");
 }
 
 void E2eSteamHome::writeStats(const E2eGame& game, int unlocked, qint64 time) const

@@ -13,8 +13,14 @@ struct E2eGame {
     QString iconName;     // the schema's icon hash, served by the fake CDN
     int achievements = 0;
     int unlocked = 0;
+    qint64 lastUnlock = 0; // when the newest of its unlocks happened
     bool hasLibraryCover = false;
+    bool hasStoreCover = true; // the store items name a library capsule and hero for it
+    bool hasStoreHeader = true; // the store items name a header for it
     bool hasContent = false; // the content server holds hints and tags for it
+
+    // When the achievement at that index was unlocked: a minute apart, the last at `lastUnlock`.
+    qint64 unlockTime(int index) const { return lastUnlock - (unlocked - 1 - index) * 60; }
 };
 
 // The Steam folder of a player under the test's HOME: one account, two libraries, about
@@ -34,6 +40,9 @@ public:
 
     // Rewrites a game's stats file with `unlocked` achievements, the newest unlocked at `time`.
     void writeStats(const E2eGame& game, int unlocked, qint64 time) const;
+    // The player unlocks the game's next achievement at `time`: its stats file is
+    // rewritten and the fake servers answer with the new unlock from then on.
+    void unlockNext(qint64 appId, qint64 time);
 
 private:
     QString m_home;

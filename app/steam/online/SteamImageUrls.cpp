@@ -24,6 +24,12 @@ QString steamCdnIconUrlOn(const QString& cdnBase, int appId, const QString& icon
         + QLatin1Char('/') + QString::fromLatin1(segment);
 }
 
+QString steamCdnIconFolderUrl(int appId)
+{
+    return build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps/") + QString::number(appId)
+        + QLatin1Char('/');
+}
+
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName)
 {
     QString path = assetUrlFormat;

@@ -12,6 +12,8 @@ namespace kestrovin {
 QString steamCdnIconUrl(int appId, const QString& iconFileName);
 // The same on another CDN base.
 QString steamCdnIconUrlOn(const QString& cdnBase, int appId, const QString& iconFileName);
+// The folder of a game's achievement icons: "<cdn>/steamcommunity/public/images/apps/<appId>/".
+QString steamCdnIconFolderUrl(int appId);
 
 // A store image: "<store-assets>/store_item_assets/" and the store's asset URL format
 // with every "${FILENAME}" replaced by the file name.

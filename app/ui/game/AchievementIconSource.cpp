@@ -17,7 +17,7 @@ QUrl achievementIconUrl(qint64 appId, const std::optional<QString>& iconName)
 {
     // The folder of the game's icons, then the name as one encoded segment. "." and ".."
     // stay dot segments even when encoded, so they name nothing, like an absent name.
-    const QString folder = steamCdnIconUrl(static_cast<int>(appId), QString());
+    const QString folder = steamCdnIconFolderUrl(static_cast<int>(appId));
     QString name = iconName.value_or(QString());
     if (name == QStringLiteral(".") || name == QStringLiteral(".."))
         name.clear();

@@ -107,6 +107,8 @@ void AchievementListItem::setRow(qint64 appId, const AchievementRow& row)
 void AchievementListItem::applyRow()
 {
     ++m_refreshes;
+    // The row is painted around its parts; assistive tools name it by its title.
+    setAccessibleName(m_row.displayName);
     m_accent = rowAccentSlot(m_row);
     const QString description = m_row.description.value_or(QString());
     m_description->setText(description);

@@ -25,7 +25,11 @@ AchievementSliverList::AchievementSliverList(Container& container, QWidget* pare
     m_openRows = container.listen(expandedAchievementsProvider, [this](const QSet<QString>& open) { followOpenRows(open); });
 }
 
-AchievementSliverList::~AchievementSliverList() = default;
+AchievementSliverList::~AchievementSliverList()
+{
+    // The open set outlives every list: its listener must not call into a list that is gone.
+    m_openRows.close();
+}
 
 void AchievementSliverList::setInsets(const QMargins& insets)
 {

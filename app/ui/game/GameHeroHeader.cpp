@@ -121,6 +121,7 @@ void GameHeaderContent::setContent(const QString& name, const std::optional<Game
 GameHeroHeader::GameHeroHeader(Container& container, int appId, QWidget* parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("gameHeroHeader"));
     setFixedHeight(headerHeight);
     followTheme(this);
     m_hero = makeGameHeroImage(container, appId);

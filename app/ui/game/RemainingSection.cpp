@@ -76,6 +76,12 @@ RemainingHeader::RemainingHeader(Container& container, QWidget* parent)
         true);
 }
 
+RemainingHeader::~RemainingHeader()
+{
+    // The open set outlives every list: its listener must not call into a header that is gone.
+    m_openRows.close();
+}
+
 void RemainingHeader::setRemaining(int remaining, QStringList hintIds)
 {
     m_label->setText(remainingLabelText(remaining));

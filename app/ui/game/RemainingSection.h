@@ -39,6 +39,7 @@ class RemainingHeader : public QWidget {
     Q_OBJECT
 public:
     RemainingHeader(Container& container, QWidget* parent = nullptr);
+    ~RemainingHeader() override;
 
     void setRemaining(int remaining, QStringList hintIds);
     TextLabel* label() const { return m_label; }

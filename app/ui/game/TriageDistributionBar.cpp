@@ -23,6 +23,7 @@ constexpr std::chrono::milliseconds growthDuration{500};
 TriageDistributionBar::TriageDistributionBar(QWidget* parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("triageDistributionBar"));
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     followTheme(this);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QToolTip>
 
 #include <cmath>
@@ -20,6 +21,7 @@ LibraryGrid::LibraryGrid(Container& container, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_container(&container)
 {
+    setObjectName(QStringLiteral("libraryGrid"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
@@ -39,8 +41,15 @@ void LibraryGrid::setGames(const QList<OwnedGame>& games)
     m_games = games;
     m_indexOf.clear();
     m_indexOf.reserve(m_games.size());
-    for (int i = 0; i < m_games.size(); ++i)
+    QStringList names;
+    names.reserve(m_games.size());
+    for (int i = 0; i < m_games.size(); ++i) {
         m_indexOf.insert(m_games[i].appid, i);
+        names << m_games[i].name;
+    }
+    // The cards are painted, not widgets: assistive tools read the shown games, in
+    // grid order, from the description.
+    setAccessibleDescription(names.join(QLatin1Char('\n')));
     for (auto& [appId, card] : m_cards) {
         if (const auto it = m_indexOf.constFind(appId); it != m_indexOf.constEnd())
             card->setGame(m_games[*it]);

@@ -74,6 +74,7 @@ AppTopBar::AppTopBar(Container& container, Router& router, QWidget* parent)
     boxLayout->setSpacing(8);
     boxLayout->addWidget(new IconView(IconRole::search, &AppPalette::textMuted, 16));
     m_field = new QLineEdit();
+    m_field->setObjectName(QStringLiteral("librarySearchField"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(placeholderText);
     m_field->setFont(typeFont(TypeRole::body));

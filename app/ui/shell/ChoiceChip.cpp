@@ -21,6 +21,7 @@ ChoiceChip::ChoiceChip(const QString& label, bool selected, std::function<void()
     , m_selected(selected)
 {
     setHoverSlot(&AppPalette::surface);
+    setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setOnTap(std::move(onTap));
 }
@@ -30,6 +31,7 @@ void ChoiceChip::setLabel(const QString& label)
     if (label == m_label)
         return;
     m_label = label;
+    setAccessibleName(label);
     updateGeometry();
     update();
 }

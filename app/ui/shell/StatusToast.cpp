@@ -32,6 +32,7 @@ StatusToast::StatusToast(const QString& message, StatusTone tone, QWidget* paren
     , m_tone(tone)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(message);
     followTheme(this);
 }
 

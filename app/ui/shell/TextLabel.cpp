@@ -18,6 +18,8 @@ TextLabel::TextLabel(const QString& text, TypeRole role, PaletteSlot colorSlot, 
     , m_font(typeFont(role))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The text is painted, so assistive tools read it from the accessible name.
+    setAccessibleName(text);
     followTheme(this);
 }
 
@@ -26,6 +28,7 @@ void TextLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -79,7 +79,10 @@ ToastLayer* ToastLayer::of(const QWidget* widget)
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (auto* layer = w->findChild<ToastLayer*>(QString(), Qt::FindDirectChildrenOnly))
             return layer;
-    return nullptr;
+    // A dialog is a window of its own, over the window it belongs to: its toasts show
+    // on that window's layer.
+    const QWidget* owner = widget ? widget->window()->parentWidget() : nullptr;
+    return owner ? owner->window()->findChild<ToastLayer*>() : nullptr;
 }
 
 } // namespace kestrovin

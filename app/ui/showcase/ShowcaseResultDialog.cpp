@@ -81,6 +81,8 @@ ShowcaseResultDialog::ShowcaseResultDialog(QByteArray pngBytes, ShowcaseSize siz
     m_save = new KitButton(QString(), KitButtonLook::ghost, KitButtonSize::small, this);
     m_save->setIconRole(IconRole::save);
     m_save->setToolTip(showcaseText::saveAsPng);
+    // An icon alone names nothing to assistive tools.
+    m_save->setAccessibleName(showcaseText::saveAsPng);
     connect(m_save, &KitButton::clicked, this,
             [this] { runButtonAction(QStringLiteral("showcase"), saveCollage(QPointer(this))); });
     titleRow->addWidget(m_save);

@@ -1,6 +1,7 @@
 #include "app/ui/game/AchievementIconResolver.h"
 #include "app/ui/game/AchievementIconSource.h"
 #include "app/ui/game/IconLoadLimiter.h"
+#include "app/core/BuildSettings.h"
 #include "app/steam/online/SteamImageUrls.h"
 #include "tests/app/ui/game/GameFakes.h"
 #include "tests/support/Await.h"
@@ -216,7 +217,8 @@ TEST(AchievementIconResolver, FiveHundredWaitersDisposedAtOnceDrainWithoutRecurs
 
 TEST(AchievementIconResolver, IconNamesThatAreNoPlainFileAreNeverLookedUp)
 {
-    const QString folder = steamCdnIconUrl(570, QString());
+    // Every name, looked up or not, is asked for in the game's folder on the CDN.
+    const QString folder = build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps/570/");
     struct Case {
         QString name;
         bool lookedUp;

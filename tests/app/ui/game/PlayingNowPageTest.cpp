@@ -5,6 +5,7 @@
 #include "app/ui/game/AchievementListItem.h"
 #include "app/ui/game/AchievementListView.h"
 #include "app/ui/game/AchievementSliverList.h"
+#include "app/ui/game/ExpandedAchievementsNotifier.h"
 #include "app/ui/game/GameHeroHeader.h"
 #include "app/ui/game/HiddenTriageBuckets.h"
 #include "app/ui/game/PlayingNowNotices.h"
@@ -275,6 +276,26 @@ TEST_F(PlayingNowTest, ScrollOffsetsAreKeptPerGameAndClamped)
     world.settle();
     EXPECT_EQ(page.listView()->scrollArea()->verticalScrollBar()->value(), shortMaximum);
     EXPECT_EQ(world.container().read(scrollOffsetsProvider)->offsetOf(20), 5000);
+}
+
+TEST_F(PlayingNowTest, AListLeftForAnotherGameHearsNoMoreOfTheOpenHints)
+{
+    PlayingNowWorld world(10);
+    world.views[10] = viewOf(10, mixedRows());
+    world.views[20] = viewOf(20, manyRows(3));
+    PlayingNowPage page(world.container());
+    page.resize(1200, 800);
+    page.show();
+    world.settle();
+    // A hint is open in the first game's list when the focus moves on.
+    world.container().notifier(expandedAchievementsProvider).expandAllAchievements({QStringLiteral("miss")});
+    world.settle();
+
+    world.focus(20);
+    world.settle();
+    // The new list closes every hint; the parts of the list that is gone must not hear it.
+    EXPECT_EQ(page.listView()->appId(), 20);
+    EXPECT_TRUE(world.container().read(expandedAchievementsProvider).isEmpty());
 }
 
 TEST_F(PlayingNowTest, ChipsHideBucketsForEveryGameWithoutChangingTheCounts)

@@ -9,6 +9,7 @@
 #include "tests/support/Await.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,25 @@ TEST(StatusToastTest, AToastShowsInItsWindowsLayerAndGoesWhenItsTimeIsUp)
     EXPECT_EQ(layer->toasts()[0], newest);
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_TRUE(layer->toasts().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(StatusToastTest, ADialogsToastShowsOnTheWindowItBelongsTo)
+{
+    VirtualClock clock;
+    ClockOverride useClock(clock);
+    QWidget window;
+    window.resize(600, 400);
+    auto* layer = new ToastLayer(new QWidget(&window));
+    window.show();
+    QDialog dialog(&window);
+    auto* button = new QWidget(&dialog);
+    dialog.show();
+
+    showStatusToast(button, QStringLiteral("Saved to /home/p/Downloads/a.png"), StatusTone::success);
+    ASSERT_EQ(layer->toasts().size(), 1u);
+    EXPECT_EQ(layer->toasts()[0]->message(), QStringLiteral("Saved to /home/p/Downloads/a.png"));
+    clock.advance(ToastLayer::toastDuration);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
