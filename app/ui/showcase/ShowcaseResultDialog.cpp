@@ -123,8 +123,11 @@ void ShowcaseResultDialog::paintEvent(QPaintEvent*)
 
 QCoro::Task<> openShowcaseResultDialog(QWidget* parent, QByteArray pngBytes, ShowcaseSize size)
 {
-    auto* dialog = new ShowcaseResultDialog(std::move(pngBytes), size, parent ? parent->window() : nullptr);
+    // Parented to the page itself, not its window: the theme is found through the
+    // parents, and the host's window is above the themed root.
+    auto* dialog = new ShowcaseResultDialog(std::move(pngBytes), size, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_WindowPropagation);
     dialog->setToaster(parent);
     auto closed = std::make_shared<QPromise<void>>();
     closed->start();

@@ -4,6 +4,7 @@
 #include "app/steam/online/StoreItemProviders.h"
 #include "app/sync/follow/AccountPrivate.h"
 #include "app/sync/library/LibraryHolders.h"
+#include "app/ui/shell/AppTheme.h"
 #include "app/ui/shell/ButtonAction.h"
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/StatusToast.h"
@@ -218,6 +219,8 @@ TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
     QWidget window;
     window.resize(640, 500);
     auto* root = new QWidget(&window);
+    AppTheme theme(buildLightTheme());
+    theme.attachTo(root);
     auto* toasts = new ToastLayer(root);
     page->setParent(root);
     window.show();
@@ -232,6 +235,9 @@ TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
     EXPECT_NEAR(picture->height(), picture->width() * 9 / 16, 2);
     const QImage shown = picture->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::green));
+    // The dialog takes the page's theme, not the dark one of a window without a theme.
+    const QImage whole = dialog->grab().toImage();
+    EXPECT_EQ(whole.pixelColor(4, whole.height() / 2), theme.palette().surface);
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return !toasts->toasts().empty(); }));
