@@ -55,6 +55,11 @@ protected:
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         painter.drawImage(target, m_image);
+        // The collage's background is the page's colour, close to the dialog's: a hairline
+        // keeps the picture's edge visible.
+        painter.setPen(QPen(paletteOf(this).border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(target).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
 private:
@@ -118,7 +123,11 @@ void ShowcaseResultDialog::setToaster(QWidget* toaster)
 void ShowcaseResultDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), paletteOf(this).surface);
+    const AppPalette& palette = paletteOf(this);
+    painter.fillRect(rect(), palette.surface);
+    // Its edge against the window below, which may be of nearly the same colour.
+    painter.setPen(QPen(palette.border, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 QCoro::Task<> openShowcaseResultDialog(QWidget* parent, QByteArray pngBytes, ShowcaseSize size)

@@ -238,6 +238,7 @@ TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
     // The dialog takes the page's theme, not the dark one of a window without a theme.
     const QImage whole = dialog->grab().toImage();
     EXPECT_EQ(whole.pixelColor(4, whole.height() / 2), theme.palette().surface);
+    EXPECT_EQ(whole.pixelColor(0, whole.height() / 2), theme.palette().border);
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return !toasts->toasts().empty(); }));
