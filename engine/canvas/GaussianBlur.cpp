@@ -22,37 +22,23 @@ bool isFloatFormat(QImage::Format format)
     }
 }
 
-// One pass along rows (horizontal) or columns (vertical) of a float RGBA image.
-void blurPass(const QImage& from, QImage& to, const std::vector<float>& kernel, bool horizontal)
+// One output line of the symmetric kernel: out[i] = sum over k of kernel[k] × line k
+// away, where `near(k)` and `far(k)` are the lines k before and k after. Each tap is one
+// multiply-add over a whole contiguous line, which the compiler turns into vector code;
+// folding the two halves of the kernel together halves the multiplies.
+template <typename Before, typename After>
+void blurLine(float* out, const float* centre, Before near, After far, const std::vector<float>& kernel, size_t count)
 {
-    const int width = from.width();
-    const int height = from.height();
     const int radius = int(kernel.size() / 2);
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    std::vector<float> line(size_t(length) * 4);
-    for (int l = 0; l < lines; ++l) {
-        // Gather the line, so that the vertical pass reads contiguous memory too.
-        for (int i = 0; i < length; ++i) {
-            const int x = horizontal ? i : l;
-            const int y = horizontal ? l : i;
-            const float* pixel = reinterpret_cast<const float*>(from.constScanLine(y)) + size_t(x) * 4;
-            std::copy(pixel, pixel + 4, line.begin() + size_t(i) * 4);
-        }
-        for (int i = 0; i < length; ++i) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int k = -radius; k <= radius; ++k) {
-                const int j = std::clamp(i + k, 0, length - 1);
-                const float w = kernel[size_t(k + radius)];
-                const float* pixel = line.data() + size_t(j) * 4;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += w * pixel[c];
-            }
-            const int x = horizontal ? i : l;
-            const int y = horizontal ? l : i;
-            float* out = reinterpret_cast<float*>(to.scanLine(y)) + size_t(x) * 4;
-            std::copy(sum, sum + 4, out);
-        }
+    const float middle = kernel[size_t(radius)];
+    for (size_t i = 0; i < count; ++i)
+        out[i] = middle * centre[i];
+    for (int k = 1; k <= radius; ++k) {
+        const float w = kernel[size_t(radius + k)];
+        const float* before = near(k);
+        const float* after = far(k);
+        for (size_t i = 0; i < count; ++i)
+            out[i] += w * (before[i] + after[i]);
     }
 }
 
@@ -81,13 +67,41 @@ QImage gaussianBlur(const QImage& source, qreal sigma)
         return source;
     const bool floatSource = isFloatFormat(source.format());
     const std::vector<float> kernel = gaussianKernel(sigma);
+    const int radius = int(kernel.size() / 2);
     const QImage input = source.convertToFormat(QImage::Format_RGBA32FPx4_Premultiplied);
-    QImage across(input.size(), QImage::Format_RGBA32FPx4_Premultiplied);
     QImage result(input.size(), QImage::Format_RGBA32FPx4_Premultiplied);
-    if (across.isNull() || result.isNull())
+    if (input.isNull() || result.isNull())
         return {};
-    blurPass(input, across, kernel, true);
-    blurPass(across, result, kernel, false);
+    const int width = input.width();
+    const int height = input.height();
+    const size_t lineFloats = size_t(width) * 4;
+
+    // Across: each row is copied between repeats of its edge pixels, so that every tap
+    // reads a contiguous stretch of the same length.
+    std::vector<float> across(lineFloats * size_t(height));
+    std::vector<float> padded(size_t(width + 2 * radius) * 4);
+    for (int y = 0; y < height; ++y) {
+        const float* row = reinterpret_cast<const float*>(input.constScanLine(y));
+        for (int i = 0; i < radius; ++i) {
+            std::copy(row, row + 4, padded.begin() + ptrdiff_t(i) * 4);
+            std::copy(row + lineFloats - 4, row + lineFloats, padded.begin() + ptrdiff_t(radius + width + i) * 4);
+        }
+        std::copy(row, row + lineFloats, padded.begin() + ptrdiff_t(radius) * 4);
+        const float* centre = padded.data() + size_t(radius) * 4;
+        blurLine(
+            across.data() + size_t(y) * lineFloats, centre, [centre](int k) { return centre - ptrdiff_t(k) * 4; },
+            [centre](int k) { return centre + ptrdiff_t(k) * 4; }, kernel, lineFloats);
+    }
+
+    // Down: whole rows are the lines, rows beyond an edge repeat the edge row.
+    const float* rows = across.data();
+    const auto rowAt = [rows, height, lineFloats](int y) { return rows + size_t(std::clamp(y, 0, height - 1)) * lineFloats; };
+    for (int y = 0; y < height; ++y) {
+        blurLine(
+            reinterpret_cast<float*>(result.scanLine(y)), rowAt(y), [&rowAt, y](int k) { return rowAt(y - k); },
+            [&rowAt, y](int k) { return rowAt(y + k); }, kernel, lineFloats);
+    }
+
     result.setDevicePixelRatio(source.devicePixelRatio());
     if (floatSource)
         return result;

@@ -14,7 +14,9 @@ namespace kestrovin {
 QRectF coverSourceRect(QSizeF imageSize, QSizeF target);
 
 // Fills `target` with the cover part of the image, smoothly scaled. A blurSigma above 0
-// blurs the drawn part with a Gaussian of that sigma in target pixels.
+// blurs the drawn part with a Gaussian of that sigma in target pixels; from a sigma of 4
+// the blur is made on a smaller copy, a close approximation (within a few levels away
+// from the border) at a small part of the cost.
 void drawImageCover(QPainter& painter, const QImage& image, const QRectF& target, qreal blurSigma = 0);
 
 } // namespace kestrovin

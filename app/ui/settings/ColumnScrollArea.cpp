@@ -14,7 +14,6 @@ ColumnScrollArea::ColumnScrollArea(QWidget* parent)
     viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(40, 36, 40, 48);
     row->setSpacing(0);
@@ -29,6 +28,9 @@ ColumnScrollArea::ColumnScrollArea(QWidget* parent)
     row->addWidget(m_column, 1, Qt::AlignTop);
     row->addStretch(0);
     setWidget(content);
+    // After setWidget, which turns the content's own fill on: the page's grain shows
+    // through the content, not a flat window colour.
+    content->setAutoFillBackground(false);
 }
 
 void ColumnScrollArea::addToColumn(QWidget* widget)

@@ -20,18 +20,21 @@ namespace kestrovin {
 
 namespace {
 
-// The collage scaled to fit (contain) its box, never beyond 70 % of the window's height.
+// The collage scaled to fit (contain) its box, never beyond the dialog's width or 70 % of
+// the window's height.
 class CollagePicture : public QWidget {
 public:
-    CollagePicture(QImage image, int maxHeight, QWidget* parent)
+    CollagePicture(QImage image, QSize largest, QWidget* parent)
         : QWidget(parent)
         , m_image(std::move(image))
-        , m_maxHeight(maxHeight)
+        , m_largest(largest)
     {
     }
+    // As large as the dialog allows, so that the dialog opens at that size rather than
+    // at the size of a new widget.
     QSize sizeHint() const override
     {
-        const QSize size = m_image.size().scaled(QSize(width() > 0 ? width() : 960, m_maxHeight), Qt::KeepAspectRatio);
+        const QSize size = m_image.size().scaled(m_largest, Qt::KeepAspectRatio);
         return size.isEmpty() ? QSize(480, 270) : size;
     }
     bool hasHeightForWidth() const override { return true; }
@@ -39,7 +42,7 @@ public:
     {
         if (m_image.isNull())
             return 0;
-        return std::min(m_maxHeight, w * m_image.height() / std::max(1, m_image.width()));
+        return std::min(m_largest.height(), w * m_image.height() / std::max(1, m_image.width()));
     }
 
 protected:
@@ -52,11 +55,16 @@ protected:
         const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         painter.drawImage(target, m_image);
+        // The collage's background is the page's colour, close to the dialog's: a hairline
+        // keeps the picture's edge visible.
+        painter.setPen(QPen(paletteOf(this).border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(target).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
 private:
     QImage m_image;
-    int m_maxHeight;
+    QSize m_largest;
 };
 
 } // namespace
@@ -70,10 +78,12 @@ ShowcaseResultDialog::ShowcaseResultDialog(QByteArray pngBytes, ShowcaseSize siz
     setWindowTitle(showcaseText::pageHeading);
     const QWidget* window = parent ? parent->window() : nullptr;
     const QSize windowSize = window ? window->size() : QSize(1280, 800);
-    setMaximumWidth(std::max(320, int(windowSize.width() * 0.7)));
+    const int maxWidth = std::max(320, int(windowSize.width() * 0.7));
+    setMaximumWidth(maxWidth);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    const QMargins margins(24, 20, 24, 20);
+    layout->setContentsMargins(margins);
     layout->setSpacing(16);
 
     auto* titleRow = new QHBoxLayout;
@@ -88,7 +98,9 @@ ShowcaseResultDialog::ShowcaseResultDialog(QByteArray pngBytes, ShowcaseSize siz
     titleRow->addWidget(m_save);
     layout->addLayout(titleRow);
 
-    m_picture = new CollagePicture(QImage::fromData(m_pngBytes, "PNG"), int(windowSize.height() * 0.7), this);
+    m_picture = new CollagePicture(QImage::fromData(m_pngBytes, "PNG"),
+                                   QSize(maxWidth - margins.left() - margins.right(), int(windowSize.height() * 0.7)),
+                                   this);
     layout->addWidget(m_picture, 1);
 
     auto* actions = new QHBoxLayout;
@@ -100,16 +112,34 @@ ShowcaseResultDialog::ShowcaseResultDialog(QByteArray pngBytes, ShowcaseSize siz
     followTheme(this);
 }
 
+QWidget* ShowcaseResultDialog::toaster() const
+{
+    return m_toaster ? m_toaster.data() : const_cast<ShowcaseResultDialog*>(this);
+}
+
+void ShowcaseResultDialog::setToaster(QWidget* toaster)
+{
+    m_toaster = toaster;
+}
+
 void ShowcaseResultDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), paletteOf(this).surface);
+    const AppPalette& palette = paletteOf(this);
+    painter.fillRect(rect(), palette.surface);
+    // Its edge against the window below, which may be of nearly the same colour.
+    painter.setPen(QPen(palette.border, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 QCoro::Task<> openShowcaseResultDialog(QWidget* parent, QByteArray pngBytes, ShowcaseSize size)
 {
-    auto* dialog = new ShowcaseResultDialog(std::move(pngBytes), size, parent ? parent->window() : nullptr);
+    // Parented to the page itself, not its window: the theme is found through the
+    // parents, and the host's window is above the themed root.
+    auto* dialog = new ShowcaseResultDialog(std::move(pngBytes), size, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_WindowPropagation);
+    dialog->setToaster(parent);
     auto closed = std::make_shared<QPromise<void>>();
     closed->start();
     const auto finish = [closed] {
@@ -126,7 +156,8 @@ QCoro::Task<> saveCollage(QPointer<ShowcaseResultDialog> dialog)
 {
     if (!dialog)
         co_return;
-    co_await savePngToDownloads(dialog, collageBaseName(dialog->size()), dialog->pngBytes(), Clock::current().nowMs());
+    co_await savePngToDownloads(dialog->toaster(), collageBaseName(dialog->size()), dialog->pngBytes(),
+                                Clock::current().nowMs());
 }
 
 } // namespace kestrovin

@@ -25,6 +25,12 @@ public:
     KitButton* closeButton() const { return m_close; }
     QWidget* pictureView() const { return m_picture; }
 
+    // Where the save toasts show: the page that opened the dialog, whose window has the
+    // toast area; the dialog is a window of its own and has none. The dialog itself
+    // while no page is set or after it went.
+    QWidget* toaster() const;
+    void setToaster(QWidget* toaster);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -34,6 +40,7 @@ private:
     KitButton* m_save = nullptr;
     KitButton* m_close = nullptr;
     QWidget* m_picture = nullptr;
+    QPointer<QWidget> m_toaster;
 };
 
 // Opens the dialog over the window of `parent` and completes when it closes (or goes).

@@ -1,4 +1,5 @@
 #include "engine/canvas/AlphaScaledTexture.h"
+#include "engine/canvas/GaussianBlur.h"
 #include "engine/canvas/ImageCover.h"
 #include "engine/canvas/PngEncoding.h"
 
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 using namespace kestrovin;
@@ -74,6 +77,63 @@ TEST(ImageCover, BlursInTargetPixelsWithoutDarkeningTheBorder)
     EXPECT_GT(seam.blue(), 60);
 }
 
+TEST(ImageCover, HeavyBlurStaysCloseToTheExactBlur)
+{
+    // Hard edges, thin lines and a fine checker: the detail a small copy could get wrong.
+    QImage picture(480, 270, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        for (int x = 0; x < 8; ++x)
+            painter.fillRect(x * 60, 0, 60, 270, QColor::fromHsv(x * 45, 220, 60 + x * 25));
+        painter.setPen(QPen(Qt::white, 1));
+        for (int i = 0; i < 30; ++i)
+            painter.drawEllipse(QPoint((i * 97) % 480, (i * 53) % 270), 20 + i, 10 + i);
+        for (int y = 150; y < 230; ++y)
+            for (int x = 30; x < 150; ++x)
+                picture.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    const QSize size(480, 270);
+    for (const qreal sigma : {4.0, 6.72, 12.0}) {
+        QImage approximate(size, QImage::Format_ARGB32_Premultiplied);
+        approximate.fill(Qt::black);
+        {
+            QPainter painter(&approximate);
+            drawImageCover(painter, picture, QRectF(QPointF(0, 0), QSizeF(size)), sigma);
+        }
+        QImage scaled(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&scaled);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture);
+        }
+        const QImage exact = gaussianBlur(scaled, sigma);
+        // Along the border the two differ most where a thin line lies in the edge row
+        // itself, which the edge repeat spreads out: the full-size blur repeats the line,
+        // the small copy a mix of it with its neighbours.
+        const int border = int(std::ceil(2 * sigma));
+        int largestInside = 0;
+        int largest = 0;
+        double total = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = approximate.pixel(x, y);
+                const QRgb b = exact.pixel(x, y);
+                const bool inside = x >= border && y >= border && x < size.width() - border && y < size.height() - border;
+                for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                    largest = std::max(largest, std::abs(d));
+                    if (inside)
+                        largestInside = std::max(largestInside, std::abs(d));
+                    total += std::abs(d);
+                }
+            }
+        }
+        const double mean = total / (3.0 * size.width() * size.height());
+        EXPECT_LE(largestInside, 6) << sigma;
+        EXPECT_LE(largest, 32) << sigma;
+        EXPECT_LT(mean, 1.0) << sigma;
+    }
+}
+
 TEST(AlphaScaledTexture, ScalesEachTexelsOwnAlphaAndKeepsOneCopy)
 {
     QImage texture(2, 1, QImage::Format_ARGB32);
@@ -96,20 +156,35 @@ TEST(AlphaScaledTexture, ScalesEachTexelsOwnAlphaAndKeepsOneCopy)
 
 TEST(PngEncoding, RoundTripsEveryPixelAndRefusesANullImage)
 {
-    QImage image(3, 2, QImage::Format_ARGB32);
+    QImage translucent(3, 2, QImage::Format_ARGB32);
     const QRgb pixels[] = {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 128), qRgba(0, 0, 255, 0),
                            qRgba(12, 34, 56, 78), qRgba(255, 255, 255, 255), qRgba(1, 2, 3, 4)};
     for (int i = 0; i < 6; ++i)
-        image.setPixel(i % 3, i / 3, pixels[i]);
-    const QByteArray png = encodePng(image);
-    ASSERT_TRUE(png.startsWith("\x89PNG"));
-    const QImage decoded = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(decoded.size(), image.size());
-    for (int i = 0; i < 6; ++i) {
-        if (qAlpha(pixels[i]) == 0)
-            EXPECT_EQ(qAlpha(decoded.pixel(i % 3, i / 3)), 0);
-        else
-            EXPECT_EQ(decoded.pixel(i % 3, i / 3), pixels[i]) << i;
+        translucent.setPixel(i % 3, i / 3, pixels[i]);
+    // An opaque premultiplied raster, as the app paints its pictures, goes out without alpha.
+    QImage opaque(3, 2, QImage::Format_ARGB32_Premultiplied);
+    const QRgb opaquePixels[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                 qRgb(12, 34, 56), qRgb(255, 255, 255), qRgb(1, 2, 3)};
+    for (int i = 0; i < 6; ++i)
+        opaque.setPixel(i % 3, i / 3, opaquePixels[i]);
+    struct Case {
+        QImage image;
+        const QRgb* pixels;
+        bool alpha;
+    };
+    for (const Case& c : {Case{translucent, pixels, true}, Case{opaque, opaquePixels, false}}) {
+        const QByteArray png = encodePng(c.image);
+        ASSERT_TRUE(png.startsWith("\x89PNG"));
+        const QImage read = QImage::fromData(png, "PNG");
+        EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
+        const QImage decoded = read.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(decoded.size(), c.image.size());
+        for (int i = 0; i < 6; ++i) {
+            if (qAlpha(c.pixels[i]) == 0)
+                EXPECT_EQ(qAlpha(decoded.pixel(i % 3, i / 3)), 0);
+            else
+                EXPECT_EQ(decoded.pixel(i % 3, i / 3), c.pixels[i]) << i;
+        }
     }
     EXPECT_THROW(encodePng(QImage()), std::runtime_error);
 }

@@ -9,8 +9,13 @@
 #include "app/ui/showcase/PerfectGameCardLoading.h"
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"
+#include "tests/support/SteamFolderBuilder.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -162,17 +167,45 @@ TEST_F(CardDataTest, RarestStatsPlaytimeAndIconsFromTheCdn)
     m_inputs.view.rows = {row("a", 50), row("b", std::nullopt), row("c", 1.5), row("d", 20, false),
                           row("e", 7), row("f", 0.5), row("g", 70)};
     m_images.colours[steamCdnIconUrl(5, "f.jpg")] = Qt::magenta;
-    const QList<std::pair<QList<OwnedGame>, std::optional<qint64>>> playtimes{
-        {{}, std::nullopt},
-        {{OwnedGame{5, "Lantern Vale", 0}}, std::nullopt},
-        {{OwnedGame{4, "Other", 30}, OwnedGame{5, "Lantern Vale", 150}}, 150},
+
+    // The player's local configuration comes first; a Steam folder of its own, so that
+    // the other tests of this program see none.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const test::SteamFolderBuilder steam(home.path());
+    steam.writeLoginUsers({{"76561197960265829", true}}); // account 101
+    const QString localConfig = steam.steamDir() + "/userdata/101/config/localconfig.vdf";
+
+    struct Case {
+        const char* what;
+        std::optional<qint64> local; // none: the file knows only another game
+        QList<OwnedGame> library;
+        std::optional<qint64> minutes;
     };
-    for (const auto& [library, minutes] : playtimes) {
-        m_inputs.library = library;
+    const QList<Case> cases{
+        {"local minutes win", 125, {OwnedGame{5, "Lantern Vale", 150}}, 125},
+        {"local 0: the library's", 0, {OwnedGame{4, "Other", 30}, OwnedGame{5, "Lantern Vale", 150}}, 150},
+        {"not local: the library's", std::nullopt, {OwnedGame{5, "Lantern Vale", 90}}, 90},
+        {"0 in both: none", 0, {OwnedGame{5, "Lantern Vale", 0}}, std::nullopt},
+        {"in neither: none", std::nullopt, {}, std::nullopt},
+    };
+    const QDateTime firstStamp = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        steam.writeLocalConfig(101, {c.local ? std::pair<qint64, qint64>{5, *c.local} : std::pair<qint64, qint64>{4, 30}});
+        // A new time stamp for each case, so the reader parses the file again.
+        QFile file(localConfig);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(firstStamp.addSecs(i), QFileDevice::FileModificationTime));
+        file.close();
+        m_inputs.library = c.library;
         container->invalidate(libraryGamesProvider);
         const PerfectGameCardDataPtr data = loadOnce();
-        ASSERT_TRUE(data);
-        EXPECT_EQ(data->playtimeMinutes, minutes);
+        ASSERT_TRUE(data) << c.what;
+        EXPECT_EQ(data->playtimeMinutes, c.minutes) << c.what;
         EXPECT_EQ(data->name, "Lantern Vale");
         EXPECT_EQ(data->total, 7);
         EXPECT_EQ(data->unlocked, 6);

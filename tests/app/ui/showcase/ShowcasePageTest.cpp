@@ -4,8 +4,11 @@
 #include "app/steam/online/StoreItemProviders.h"
 #include "app/sync/follow/AccountPrivate.h"
 #include "app/sync/library/LibraryHolders.h"
+#include "app/ui/shell/AppTheme.h"
 #include "app/ui/shell/ButtonAction.h"
 #include "app/ui/shell/KitButton.h"
+#include "app/ui/shell/StatusToast.h"
+#include "app/ui/shell/ToastLayer.h"
 #include "app/ui/showcase/ShowcasePage.h"
 #include "app/ui/showcase/ShowcaseRendering.h"
 #include "app/ui/showcase/ShowcaseResultDialog.h"
@@ -16,8 +19,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QCoro/QCoroFuture>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -203,4 +208,42 @@ TEST_F(ShowcasePageTest, PageGoneMidRenderOpensNoDialog)
     EXPECT_TRUE(openDialogs().isEmpty());
     EXPECT_FALSE(coverHolderExists(11));
     EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty());
+}
+
+TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
+{
+    makePage({game(11, "Alpha")});
+    // As in the app: the toast area belongs to the root inside the host's window, and
+    // the dialog is a window of its own. The window is smaller than two thirds of the
+    // offscreen screen, which would cap the dialog first.
+    QWidget window;
+    window.resize(640, 500);
+    auto* root = new QWidget(&window);
+    AppTheme theme(buildLightTheme());
+    theme.attachTo(root);
+    auto* toasts = new ToastLayer(root);
+    page->setParent(root);
+    window.show();
+    const auto giveBack = qScopeGuard([&] { page->setParent(nullptr); });
+    dirs.setDownloads(dirs.rootPath() + QStringLiteral("/Downloads"));
+    press();
+    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
+    ShowcaseResultDialog* dialog = openDialogs().first();
+    // 70 % of the 640 wide window less the dialog's margins, in the collage's shape.
+    QWidget* picture = dialog->pictureView();
+    EXPECT_NEAR(picture->width(), 448 - 48, 2);
+    EXPECT_NEAR(picture->height(), picture->width() * 9 / 16, 2);
+    const QImage shown = picture->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::green));
+    // The dialog takes the page's theme, not the dark one of a window without a theme.
+    const QImage whole = dialog->grab().toImage();
+    EXPECT_EQ(whole.pixelColor(4, whole.height() / 2), theme.palette().surface);
+    EXPECT_EQ(whole.pixelColor(0, whole.height() / 2), theme.palette().border);
+
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !toasts->toasts().empty(); }));
+    EXPECT_EQ(toasts->toasts().front()->tone(), StatusTone::success);
+    EXPECT_TRUE(toasts->toasts().front()->message().startsWith(QStringLiteral("Saved to ")));
+    EXPECT_EQ(QDir(dirs.downloadsPath()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(dialog->isVisible());
 }
