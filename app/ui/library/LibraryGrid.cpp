@@ -20,6 +20,7 @@ LibraryGrid::LibraryGrid(Container& container, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_container(&container)
 {
+    setObjectName(QStringLiteral("libraryGrid"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
