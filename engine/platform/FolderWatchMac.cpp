@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace kestrovin {
@@ -83,6 +84,14 @@ FolderWatchMac::FolderWatchMac(const QString& folder, QObject* parent)
     if (!::realpath(encoded.constData(), resolved))
         throw systemError(errno, QStringLiteral("cannot watch %1").arg(this->folder()));
     m_realFolder = QByteArray(resolved);
+    if (DIR* dir = ::opendir(resolved)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                m_entries.insert(name);
+        }
+        ::closedir(dir);
+    }
 
     CFStringRef path = CFStringCreateWithFileSystemRepresentation(kCFAllocatorDefault, resolved);
     const void* values[] = {path};
@@ -170,17 +179,25 @@ void FolderWatchMac::handleEvents(const QList<RawEvent>& events)
         struct stat info {};
         const bool exists = ::lstat(event.path.constData(), &info) == 0;
         const FSEventStreamEventFlags flags = event.flags;
+        const bool known = m_entries.contains(name);
         FolderWatchEvent::Kind kind;
-        if (!exists && (flags & (kFSEventStreamEventFlagItemRemoved | kFSEventStreamEventFlagItemRenamed)))
+        if (!exists) {
+            // Gone again by now: only its going is still true.
+            if (!known && !(flags & (kFSEventStreamEventFlagItemRemoved | kFSEventStreamEventFlagItemRenamed)))
+                continue;
+            m_entries.remove(name);
             kind = FolderWatchEvent::Kind::deleted;
-        else if (flags & kFSEventStreamEventFlagItemRenamed)
+        } else if (flags & kFSEventStreamEventFlagItemRenamed) {
+            m_entries.insert(name);
             kind = FolderWatchEvent::Kind::movedIn;
-        else if (flags & kFSEventStreamEventFlagItemCreated)
+        } else if (!known) {
+            m_entries.insert(name);
             kind = FolderWatchEvent::Kind::created;
-        else if (flags & modifiedFlags)
+        } else if (flags & (modifiedFlags | kFSEventStreamEventFlagItemCreated)) {
             kind = FolderWatchEvent::Kind::modified;
-        else
+        } else {
             continue;
+        }
         if (!reportChange(kind, QFile::decodeName(name)))
             return;
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 
@@ -32,6 +33,10 @@ private:
 
     std::shared_ptr<Bridge> m_bridge;
     QByteArray m_realFolder;
+    // The names of the folder's entries as last seen. An event's flags sum up what
+    // happened to its path over a while, so a write soon after a creation still says
+    // "created"; whether the entry was known tells the two apart.
+    QSet<QByteArray> m_entries;
     void* m_stream = nullptr; // FSEventStreamRef
     void* m_queue = nullptr;  // dispatch_queue_t
 };

@@ -2,8 +2,10 @@
 
 #include <libproc.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace kestrovin {
@@ -28,8 +30,10 @@ QStringList ProcessListMac::listProcessPaths() const
             throw std::bad_alloc();
         pids.assign(size_t(capacity), 0);
         count = proc_listallpids(pids.data(), int(pids.size() * sizeof(int32_t)));
+        // Not even this process listed: the process table could not be read.
         if (count < 1)
-            return {};
+            throw std::system_error(count < 0 && errno != 0 ? errno : EIO, std::generic_category(),
+                                    "cannot list the processes");
         if (count < capacity)
             break;
         capacity *= 2;

@@ -1,5 +1,7 @@
 #include "engine/platform/SystemAppearanceMac.h"
 
+#include <QPointer>
+
 #import <AppKit/AppKit.h>
 
 namespace kestrovin {
@@ -25,13 +27,16 @@ SystemAppearanceMac::SystemAppearanceMac(QObject* parent)
     , m_dark(effectiveAppearanceIsDark())
 {
     // Posted by the system when the user switches between light and dark; the app's
-    // effective appearance has changed by the time the main queue runs the block.
+    // effective appearance has changed by the time the main queue runs the block. A
+    // block already queued when this object goes finds it gone.
+    const QPointer<SystemAppearanceMac> self(this);
     id observer = [[NSDistributedNotificationCenter defaultCenter]
         addObserverForName:@"AppleInterfaceThemeChangedNotification"
                     object:nil
                      queue:[NSOperationQueue mainQueue]
                 usingBlock:^(NSNotification*) {
-                  reread();
+                  if (self)
+                      self->reread();
                 }];
     m_observer = (__bridge_retained void*)observer;
 }

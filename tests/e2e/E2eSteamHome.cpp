@@ -12,7 +12,6 @@ namespace kestrovin::test {
 
 namespace {
 
-constexpr int gameCount = 40;
 constexpr qint64 firstAppId = 410000;
 // Unlock times start here, well in the past, one hour apart.
 constexpr qint64 firstUnlock = 1700000000;
@@ -29,13 +28,13 @@ QByteArray bit(int index)
 
 } // namespace
 
-E2eSteamHome::E2eSteamHome(QString home)
+E2eSteamHome::E2eSteamHome(QString home, int gameCount, const QString& namePrefix)
     : m_home(std::move(home))
 {
     for (int i = 0; i < gameCount; ++i) {
         E2eGame game;
         game.appId = firstAppId + i * 10;
-        game.name = QStringLiteral("Harbor Game %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        game.name = QStringLiteral("%1 %2").arg(namePrefix).arg(i + 1, 2, 10, QLatin1Char('0'));
         const QString library = i % 2 == 0 ? m_home + QStringLiteral("/Library/Application Support/Steam")
                                            : m_home + QStringLiteral("/Games/SteamLibrary");
         game.installDir = library + QStringLiteral("/steamapps/common/") + game.name;

@@ -31,7 +31,10 @@ public:
     static constexpr quint64 steamId = 76561198000000042ull;
     static constexpr qint64 accountId = qint64(steamId - 76561197960265728ull);
 
-    explicit E2eSteamHome(QString home);
+    // A bench asks for a large library with `gameCount`, and for names of its own
+    // (`namePrefix`, which also names the install folders) so that a game another
+    // program on the machine runs from a "Harbor Game" folder is not taken for one of its.
+    explicit E2eSteamHome(QString home, int gameCount = 40, const QString& namePrefix = QStringLiteral("Harbor Game"));
 
     void write();
     const QList<E2eGame>& games() const { return m_games; }

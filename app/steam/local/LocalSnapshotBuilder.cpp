@@ -10,8 +10,20 @@
 #include "app/steam/local/SteamLibraries.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace kestrovin {
+
+namespace {
+
+// What one file of Steam's stats folder adds to the snapshot.
+struct StatsFolderEntry {
+    qint64 appId = 0;
+    std::optional<int> schemaAchievements;
+    std::optional<StatsFileSummary> statsSummary;
+};
+
+} // namespace
 
 const QRegularExpression& statsFileNamePattern()
 {
@@ -38,21 +50,34 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
         return snapshot;
     const QString ownStatsPrefix =
         accountId ? QStringLiteral("UserGameStats_%1_").arg(*accountId) : QString();
-    for (const QString& file : listSteamFolderFiles(statsDir)) {
+    // A large library has thousands of these small files: they are read and parsed in
+    // parallel (this thread takes part, so a busy pool cannot stall it), and merged in
+    // the order of the listing.
+    const auto readEntry = [&ownStatsPrefix, hasAccount = accountId.has_value()](const QString& file) {
+        StatsFolderEntry entry;
         const QString name = QFileInfo(file).fileName();
         if (const auto schema = schemaName.match(name); schema.hasMatch()) {
             const auto appId = parseSteamInteger(schema.captured(1));
             if (!appId)
-                continue;
-            if (const auto count = countSchemaAchievements(file))
-                snapshot.schemaAchievementCounts.insert(*appId, *count);
+                return entry;
+            entry.appId = *appId;
+            entry.schemaAchievements = countSchemaAchievements(file);
         } else if (const auto stats = statsFileNamePattern().match(name); stats.hasMatch()) {
             const auto appId = parseSteamInteger(stats.captured(1));
-            if (!appId || !accountId || !name.startsWith(ownStatsPrefix))
-                continue;
-            if (const auto summary = readStatsFileSummary(file))
-                snapshot.statsFiles.insert(*appId, *summary);
+            if (!appId || !hasAccount || !name.startsWith(ownStatsPrefix))
+                return entry;
+            entry.appId = *appId;
+            entry.statsSummary = readStatsFileSummary(file);
         }
+        return entry;
+    };
+    const QList<StatsFolderEntry> entries =
+        QtConcurrent::blockingMapped<QList<StatsFolderEntry>>(listSteamFolderFiles(statsDir), readEntry);
+    for (const StatsFolderEntry& entry : entries) {
+        if (entry.schemaAchievements)
+            snapshot.schemaAchievementCounts.insert(entry.appId, *entry.schemaAchievements);
+        if (entry.statsSummary)
+            snapshot.statsFiles.insert(entry.appId, *entry.statsSummary);
     }
     return snapshot;
 }

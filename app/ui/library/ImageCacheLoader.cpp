@@ -72,6 +72,10 @@ QCoro::Task<std::shared_ptr<ImageCache>> ImageCacheLoader::makeAppImageCache()
     const QString support = co_await applicationSupportFolder();
     ImageCacheOptions options;
     options.folder = QDir(support).filePath(QStringLiteral("image_cache"));
+    // The grid keeps about two dozen covers on screen and the pages a handful of
+    // headers; 32 MB of decoded pixels still holds some 170 card covers for scrolling
+    // back, and keeps a 2,000-game library scrolled end to end inside its memory goal.
+    options.memoryBudgetBytes = 32 * 1024 * 1024;
     co_return std::make_shared<ImageCache>(std::move(options));
 }
 

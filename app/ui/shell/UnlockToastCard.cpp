@@ -41,6 +41,7 @@ ParagraphStyle nameStyle(const QColor& color)
 UnlockToastCard::UnlockToastCard(QWidget* parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("unlockToastCard"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     followTheme(this, [this] { layOutName(); });
