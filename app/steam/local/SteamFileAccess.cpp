@@ -30,7 +30,12 @@ std::optional<struct stat> statPath(const QString& path)
 
 QDateTime modifiedOf(const struct stat& info)
 {
-    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+#ifdef __APPLE__
+    const struct timespec& modified = info.st_mtimespec;
+#else
+    const struct timespec& modified = info.st_mtim;
+#endif
+    const qint64 ms = qint64(modified.tv_sec) * 1000 + modified.tv_nsec / 1000000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
