@@ -197,8 +197,11 @@ private:
     static QRect inView(const QWidget* widget)
     {
         QRect area = widget->rect();
-        for (const QWidget* at = widget->parentWidget(); at; at = at->parentWidget())
+        // Up to its own window: a dialog is a window of its own over its parent page.
+        for (const QWidget* at = widget; !at->isWindow() && at->parentWidget();) {
+            at = at->parentWidget();
             area &= QRect(widget->mapFrom(at, QPoint(0, 0)), at->size());
+        }
         return area;
     }
 
