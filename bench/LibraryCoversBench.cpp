@@ -4,6 +4,7 @@
 // until the covers in view are shown. It checks that only the cards of the rows in view
 // and one row either side hold decoded covers and that the memory cache stays within
 // its byte budget, and reports the process's resident memory (VmRSS, VmHWM).
+#include "bench/BenchFigures.h"
 #include "app/content/ContentProviders.h"
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/steam/local/RunningGameHolders.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 
 using namespace kestrovin;
+using namespace kestrovin::bench;
 using namespace kestrovin::test;
 
 namespace {
@@ -61,19 +63,6 @@ QByteArray coverJpeg()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 85);
     return bytes;
-}
-
-// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-double statusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // Whether a card's cover holds a decoded picture now.

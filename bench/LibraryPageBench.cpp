@@ -2,6 +2,7 @@
 // repainted (goal: under 16 ms), and one scroll frame's layout and paint of the rows in
 // view (goal: under 16 ms at the 99th percentile). Store items and images are answered
 // at once from memory, so the figures are the page's own work.
+#include "bench/BenchFigures.h"
 #include "app/content/ContentProviders.h"
 #include "app/core/SettingsNotifier.h"
 #include "app/steam/local/LocalSteamHolders.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 using namespace kestrovin;
+using namespace kestrovin::bench;
 
 namespace {
 
@@ -117,16 +119,6 @@ struct OpenPage {
     }
     LibraryGrid* grid() const { return page.body()->grid(); }
 };
-
-void reportPercentiles(benchmark::State& state, std::vector<qint64>& nanos)
-{
-    if (nanos.empty())
-        return;
-    std::sort(nanos.begin(), nanos.end());
-    state.counters["p50_ms"] = nanos[nanos.size() / 2] / 1e6;
-    state.counters["p99_ms"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)] / 1e6;
-    state.counters["max_ms"] = nanos.back() / 1e6;
-}
 
 void BM_SearchKeystrokeToRepaint(benchmark::State& state)
 {

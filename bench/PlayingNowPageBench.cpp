@@ -3,6 +3,7 @@
 // value (goal: under 5 ms on the UI thread, touching no row widget). Store items,
 // images and icons are answered at once from memory, so the figures are the page's
 // own work.
+#include "bench/BenchFigures.h"
 #include "app/content/ContentProviders.h"
 #include "app/content/NoContentSource.h"
 #include "app/core/SettingsNotifier.h"
@@ -40,6 +41,7 @@
 #include <vector>
 
 using namespace kestrovin;
+using namespace kestrovin::bench;
 
 namespace {
 
@@ -213,16 +215,6 @@ bool rowsPlaced(PlayingNowPage& page)
     // A new item sits at the parent's corner until the layout places it.
     const QList<AchievementListItem*> items = list->rowList()->items();
     return items.last()->y() > items.first()->y() && items.last()->height() > 0;
-}
-
-void reportPercentiles(benchmark::State& state, std::vector<qint64>& nanos)
-{
-    if (nanos.empty())
-        return;
-    std::sort(nanos.begin(), nanos.end());
-    state.counters["p50_ms"] = nanos[nanos.size() / 2] / 1e6;
-    state.counters["p99_ms"] = nanos[std::min(nanos.size() - 1, nanos.size() * 99 / 100)] / 1e6;
-    state.counters["max_ms"] = nanos.back() / 1e6;
 }
 
 // A new game's spinner is up; its value arrives. Measured: the page reconciling the

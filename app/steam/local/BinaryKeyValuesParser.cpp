@@ -1,5 +1,6 @@
 #include "app/steam/local/BinaryKeyValuesParser.h"
 
+#include "app/steam/local/BinaryKeyValuesTypes.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
 #include "app/steam/local/KeyValueTreeBuilder.h"
@@ -13,20 +14,7 @@ namespace kestrovin {
 
 namespace {
 
-constexpr int maxDepth = 64;
-
-enum : unsigned char {
-    typeMap = 0,
-    typeString = 1,
-    typeInt32 = 2,
-    typeFloat32 = 3,
-    typePointer = 4,
-    typeWideString = 5,
-    typeColor = 6,
-    typeUint64 = 7,
-    typeEnd = 8,
-    typeInt64 = 10,
-};
+using namespace binaryKeyValues;
 
 class BinaryKeyValuesReader {
 public:

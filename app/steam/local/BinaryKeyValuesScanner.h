@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/steam/local/BinaryKeyValuesTypes.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValueTreeBuilder.h"
 
@@ -85,19 +86,8 @@ public:
     }
 
 private:
-    static constexpr int maxDepth = 64;
-    enum : unsigned char {
-        typeMap = 0,
-        typeString = 1,
-        typeInt32 = 2,
-        typeFloat32 = 3,
-        typePointer = 4,
-        typeWideString = 5,
-        typeColor = 6,
-        typeUint64 = 7,
-        typeEnd = 8,
-        typeInt64 = 10,
-    };
+    static constexpr int maxDepth = binaryKeyValues::maxDepth;
+    using enum binaryKeyValues::Type;
 
     [[noreturn]] static void fail(const QString& description, qsizetype offset)
     {
