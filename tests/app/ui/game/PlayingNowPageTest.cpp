@@ -673,7 +673,7 @@ TEST_F(PlayingNowTest, TheReportAndCoverageControlsNeverShowAsWindowsAndTakeNoSp
         world.views[20] = viewOf(20, mixedRows());
         world.settle();
         ASSERT_EQ(page->listView()->appId(), 20);
-        EXPECT_EQ(windows.others, QStringList());
+        EXPECT_TRUE(windows.others.isEmpty()) << windows.others.join(QStringLiteral(", ")).toStdString();
 
         GameHeaderContent* header = page->listView()->header()->headerContent();
         EXPECT_EQ(header->reportButton()->isVisibleTo(page), c.report);

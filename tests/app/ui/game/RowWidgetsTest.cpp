@@ -16,6 +16,8 @@
 #include "app/ui/game/RowAccentColor.h"
 #include "app/ui/game/UnlockDateChip.h"
 #include "app/ui/shell/AppPalette.h"
+#include "app/ui/shell/AppTheme.h"
+#include "app/ui/shell/AppThemeData.h"
 #include "app/ui/shell/KitButton.h"
 #include "app/ui/shell/TextLabel.h"
 #include "engine/async/ClockOverride.h"
@@ -507,31 +509,40 @@ TEST_F(RowWidgets, ALockedIconIsDimmedAsOneLayerOverTheRow)
     m_world->localFiles = {QStringLiteral("local.jpg")};
     AchievementRow none = makeRow(QStringLiteral("none"));
     none.iconName.reset();
-    AchievementSliverList* list = showList({none, makeRow(QStringLiteral("local")), makeRow(QStringLiteral("remote")),
-                                            makeRow(QStringLiteral("open"), {}, true)});
-    settleEvents();
-
+    const QList<AchievementRow> rows = {none, makeRow(QStringLiteral("local")), makeRow(QStringLiteral("remote")),
+                                        makeRow(QStringLiteral("open"), {}, true)};
     struct Case {
         const char* apiName;
-        QColor content; // what the icon shows at the sampled point, before dimming
+        bool placeholder; // the box's own colour, else the red picture, at the sampled point
         bool locked;
     };
     const Case cases[] = {
-        {"none", darkPalette.surfaceMuted, true},
-        {"local", m_world->colour, true},
-        {"remote", m_world->colour, true},
-        {"open", m_world->colour, false},
+        {"none", true, true},
+        {"local", false, true},
+        {"remote", false, true},
+        {"open", false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.apiName);
-        AchievementListItem* row = item(list, QString::fromLatin1(c.apiName));
-        const QImage shown = row->grab().toImage();
-        AchievementIcon* icon = row->icon();
-        // Beside the icon the row's own background; in the box, away from any glyph.
-        const QColor background = shown.pixelColor(icon->mapTo(row, QPoint(-4, 17)));
-        const QColor sampled = shown.pixelColor(icon->mapTo(row, QPoint(4, 17)));
-        const QColor expected = c.locked ? blended(background, greyOf(c.content), 0.65) : c.content;
-        EXPECT_TRUE(near(sampled, expected)) << sampled.name().toStdString() << " is not " << expected.name().toStdString();
+    // In the light theme the box's colour stands well apart from the row's.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AchievementSliverList* list = showList(rows);
+        AppTheme theme(dark ? buildDarkTheme() : buildLightTheme());
+        theme.attachTo(m_area.get());
+        settleEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.apiName);
+            AchievementListItem* row = item(list, QString::fromLatin1(c.apiName));
+            const QImage shown = row->grab().toImage();
+            AchievementIcon* icon = row->icon();
+            const QColor content = c.placeholder ? paletteOf(row).surfaceMuted : m_world->colour;
+            // Beside the icon the row's own background; in the box, away from any glyph.
+            const QColor background = shown.pixelColor(icon->mapTo(row, QPoint(-4, 17)));
+            const QColor sampled = shown.pixelColor(icon->mapTo(row, QPoint(4, 17)));
+            const QColor expected = c.locked ? blended(background, greyOf(content), 0.65) : content;
+            EXPECT_TRUE(near(sampled, expected)) << sampled.name().toStdString() << " is not " << expected.name().toStdString();
+        }
+        m_area.reset(); // before the theme it follows
+        settleEvents();
     }
 }
 
@@ -557,7 +568,7 @@ TEST_F(RowWidgets, ARowReopenedWhileItClosesStartsWithTheGuideHidden)
         settleEvents();
         ASSERT_NE(row->howToUnlock(), nullptr);
         EXPECT_FALSE(row->howToUnlock()->fullGuide()->isRevealed());
-        EXPECT_NE(row->howToUnlock()->fullGuide()->revealButton(), nullptr);
+        ASSERT_NE(row->howToUnlock()->fullGuide()->revealButton(), nullptr);
         m_clock.advance(200ms);
         EXPECT_GE(row->lowerPart()->height(), row->howToUnlock()->height());
         QTest::mouseClick(row->howToUnlock()->fullGuide()->revealButton(), Qt::LeftButton);
