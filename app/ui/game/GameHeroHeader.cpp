@@ -57,10 +57,23 @@ ProgressSummary::ProgressSummary(QWidget* parent)
     m_percent = new TextLabel(QString(), TypeRole::label, &AppPalette::accent);
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
     row->addWidget(m_percent, 0, Qt::AlignVCenter);
+    // The segments carry colours of the palette: another theme, or the first themed
+    // root above a summary made before it sat under one, colours them again.
+    followTheme(this, [this] {
+        if (m_view)
+            m_bar->setSegments(buildDistributionSegments(paletteOf(this), *m_view));
+    });
+}
+
+void ProgressSummary::clear()
+{
+    m_view.reset();
+    m_bar->reset();
 }
 
 void ProgressSummary::setView(const GameAchievementsView& view)
 {
+    m_view = view;
     const int unlocked = countUnlockedRows(view);
     const int total = int(view.rows.size());
     m_bar->setSegments(buildDistributionSegments(paletteOf(this), view));
@@ -128,7 +141,7 @@ void GameHeaderContent::setContent(const QString& name, const std::optional<Game
     if (hasRows)
         m_progress->setView(*view);
     else
-        m_progress->bar()->reset(); // a later view with rows starts the bar anew
+        m_progress->clear(); // a later view with rows starts the bar anew
     m_hasRemaining = hasRemaining;
     placeControls();
 }

@@ -38,10 +38,13 @@ class ProgressSummary : public QWidget {
 public:
     explicit ProgressSummary(QWidget* parent = nullptr);
     void setView(const GameAchievementsView& view);
+    // No view: the bar is as new, and waits for the next view's segments.
+    void clear();
     TriageDistributionBar* bar() const { return m_bar; }
     TextLabel* percentLabel() const { return m_percent; }
 
 private:
+    std::optional<GameAchievementsView> m_view;
     TriageDistributionBar* m_bar = nullptr;
     TextLabel* m_percent = nullptr;
 };

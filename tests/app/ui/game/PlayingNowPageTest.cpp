@@ -21,6 +21,8 @@
 #include "app/ui/game/TriageDistributionBar.h"
 #include "app/ui/game/TriageFilterChips.h"
 #include "app/ui/game/TriageText.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/AppThemeData.h"
 #include "app/ui/kit/Icons.h"
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/Spinner.h"
@@ -697,4 +699,31 @@ TEST_F(PlayingNowTest, TheRequestedNoteIsSmallMonoPrintAcrossTheHeaderColumn)
     EXPECT_EQ(note->label()->textFont().family(), QString::fromLatin1(monoFamily));
     EXPECT_EQ(note->label()->textFont().pointSizeF(), typeFont(TypeRole::label).pointSizeF());
     EXPECT_EQ(note->width(), header->textColumn()->width());
+}
+
+TEST_F(PlayingNowTest, TheBarTakesTheColoursOfTheThemeItShowsIn)
+{
+    PlayingNowWorld world(10);
+    world.views[10] = viewOf(10, mixedRows());
+    // Made before it sits under the themed root, as the page's first view can be.
+    const std::unique_ptr<PlayingNowPage> page = showPage(world);
+    QWidget root;
+    root.resize(1200, 900);
+    AppTheme theme(buildLightTheme());
+    theme.attachTo(&root);
+    page->setParent(&root);
+    root.show();
+    world.settle();
+    TriageDistributionBar* bar = page->listView()->header()->headerContent()->progressSummary()->bar();
+    ASSERT_EQ(bar->segments().size(), 4);
+    EXPECT_EQ(bar->segments()[0].color, lightPalette.accent);
+    EXPECT_EQ(bar->segments()[1].color, lightPalette.tagMissable);
+
+    clock.advance(std::chrono::milliseconds(1000));
+    theme.setData(buildDarkTheme());
+    world.settle();
+    EXPECT_EQ(bar->segments()[0].color, darkPalette.accent);
+    EXPECT_EQ(bar->segments()[3].color, darkPalette.tagStory);
+    EXPECT_DOUBLE_EQ(bar->growth(), 1.0) << "the same counts do not start the growth over";
+    page->setParent(nullptr);
 }
