@@ -246,7 +246,7 @@ QCoro::Task<> ReportProblemDialog::send(QPointer<ReportProblemDialog> self, QPoi
         self->accept();
     }
     if (window)
-        showStatusToast(window, QStringLiteral("Thanks — your report was sent."), StatusTone::success);
+        showStatusToast(window, QStringLiteral("Thanks — your report was sent."), StatusTone::primary);
 }
 
 } // namespace kestrovin

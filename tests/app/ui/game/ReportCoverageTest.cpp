@@ -134,6 +134,13 @@ public:
             texts << toast->message();
         return texts;
     }
+    QList<StatusTone> tones() const
+    {
+        QList<StatusTone> tones;
+        for (StatusToast* toast : ToastLayer::of(&root)->toasts())
+            tones << toast->tone();
+        return tones;
+    }
     QWidget root;
 };
 
@@ -202,6 +209,8 @@ TEST_F(ReportDialog, OpensModalAndSendsTheTrimmedTextWithItsWireName)
     ASSERT_TRUE(spinUntil([&] { return !m_dialog || !m_dialog->isVisible(); }));
     ASSERT_TRUE(spinUntil([&] { return !m_window.toasts().isEmpty(); }));
     EXPECT_EQ(m_window.toasts(), QStringList{QStringLiteral("Thanks — your report was sent.")});
+    EXPECT_EQ(m_window.tones(), QList<StatusTone>{StatusTone::primary});
+    EXPECT_EQ(ToastLayer::of(&m_window.root)->toasts().front()->textColor(), paletteOf(&m_window.root).accent);
     EXPECT_EQ(m_container.read(settingsProvider).reportedAppIds, QList<int>{570});
 }
 
