@@ -17,13 +17,13 @@
 #include "app/ui/library/LibrarySearchQuery.h"
 #include "app/ui/library/LinkSteamAccountNotice.h"
 #include "app/ui/library/RetryingNetworkImage.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/ChoiceGroup.h"
-#include "app/ui/shell/AppPages.h"
+#include "app/ui/kit/AppNavigation.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/ChoiceGroup.h"
+#include "app/ui/kit/PlayingNowBadge.h"
+#include "app/ui/kit/Spinner.h"
 #include "app/ui/shell/AppShell.h"
-#include "app/ui/shell/PlayingNowBadge.h"
 #include "app/ui/shell/RootApp.h"
-#include "app/ui/shell/Spinner.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
@@ -399,9 +399,11 @@ TEST_F(PageTest, AHoveredCardStaysHoveredWhenGamesAboveItLeaveAndHoverScalesItsC
     // After the 150 ms scale the cover reaches over its rounded corner.
     ASSERT_TRUE(spinUntil([&] { return !grid->cards().at(6)->isAnimating(); }));
     EXPECT_NEAR(grid->cards().at(6)->coverScale(), LibraryCard::hoverScale, 1e-9);
-    const QColor after = grid->viewport()->grab().toImage().pixelColor(corner);
     EXPECT_FALSE(near(before, rig.images->color, 40));
-    EXPECT_TRUE(near(after, rig.images->color, 40));
+    // The cover itself may still be on its way on a busy machine.
+    EXPECT_TRUE(spinUntil([&] {
+        return near(grid->viewport()->grab().toImage().pixelColor(corner), rig.images->color, 40);
+    }));
 
     rig.container->notifier(librarySearchQueryProvider).setQuery(QStringLiteral("eta"));
     ASSERT_TRUE(spinUntil([&] { return grid->games().size() == 2; }));

@@ -1,6 +1,6 @@
 #include "app/sync/loader/GameDataHolders.h"
-#include "app/ui/shell/AnimationController.h"
-#include "app/ui/shell/PlayingNowBadge.h"
+#include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/PlayingNowBadge.h"
 #include "app/ui/shell/UnlockToastCard.h"
 #include "app/ui/shell/UnlockToastOverlay.h"
 #include "engine/canvas/GlowMask.h"
