@@ -98,16 +98,20 @@ void Container::notifyChanged(ElementBase& element)
     // All are marked before any rebuilds, so one that watches several of them
     // rebuilds once, after all of them.
     const std::set<ElementBase*> watchers = element.watchers;
-    for (ElementBase* watcher : watchers)
+    for (ElementBase* watcher : watchers) {
+        watcher->inputChanged = true;
         markDirty(*watcher);
+    }
     requestFlush();
 }
 
 void Container::notifyFutureChanged(ElementBase& element)
 {
     const std::set<ElementBase*> watchers = element.futureWatchers;
-    for (ElementBase* watcher : watchers)
+    for (ElementBase* watcher : watchers) {
+        watcher->inputChanged = true;
         markDirty(*watcher);
+    }
     requestFlush();
 }
 
@@ -153,6 +157,7 @@ void Container::rebuild(ElementBase& element)
         afterBuild();
         throw;
     }
+    element.inputChanged = false;
     m_buildStack.pop_back();
     element.built = true;
     afterBuild();

@@ -44,6 +44,9 @@ public:
     // A member of a DiscardedFamily: forgotten once unobserved.
     bool discardWhenUnobserved = false;
     bool dirty = false;
+    // Something the last build watched changed since it ran (not just an invalidation);
+    // the next build reads it as a reload, then it is cleared.
+    bool inputChanged = false;
     int depth = 0; // 1 + the deepest holder the current build watches
     std::shared_ptr<BuildState> build;
     std::vector<Dependency> dependencies;

@@ -30,7 +30,8 @@ public:
     }
 
 protected:
-    // The start of a build: loading (keeping the last value and error) and a future.
+    // The start of a build: loading (keeping the last value and error, as a reload
+    // when an input changed, else as a refresh) and a future.
     void beginBuild()
     {
         const bool newFuture = !m_pending;
@@ -39,7 +40,10 @@ protected:
             m_pending->start();
             m_future = m_pending->future();
         }
-        this->setState(this->hasState() ? this->state().asLoading() : AsyncValue<T>::loading());
+        if (!this->hasState())
+            this->setState(AsyncValue<T>::loading());
+        else
+            this->setState(this->inputChanged ? this->state().asReloading() : this->state().asLoading());
         if (newFuture && this->built)
             this->container().notifyFutureChanged(*this);
     }

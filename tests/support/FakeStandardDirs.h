@@ -3,6 +3,7 @@
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 #include "engine/channels/MethodChannel.h"
+#include "engine/channels/PlatformError.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@ public:
             return m_known ? QVariant(m_supportPath) : QVariant();
         });
         table.onSync(QStringLiteral("downloads"), [this](const MethodCall&) {
+            if (m_downloadsFails)
+                throw PlatformException(PlatformError{QString::fromLatin1(channel_errors::handlerFailed),
+                                                      QStringLiteral("downloads folder lookup failed"), {}});
             return m_downloadsPath.isEmpty() ? QVariant() : QVariant(m_downloadsPath);
         });
         m_registry->registrarFor(QStringLiteral("StandardDirs"))->setMethodHandler(channel, table.handler(channel));
@@ -45,6 +49,8 @@ public:
     // The Downloads folder the channel names; by default (or when empty) it answers null.
     void setDownloads(const QString& path) { m_downloadsPath = path; }
     QString downloadsPath() const { return m_downloadsPath; }
+    // The Downloads query answers an error instead of a folder or null.
+    void setDownloadsFails(bool fails) { m_downloadsFails = fails; }
     void setKnown(const QString& supportPath)
     {
         m_known = true;
@@ -68,6 +74,7 @@ private:
     QString m_supportPath;
     QString m_downloadsPath;
     bool m_known = true;
+    bool m_downloadsFails = false;
     int m_lookups = 0;
 };
 

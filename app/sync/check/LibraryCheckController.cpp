@@ -1,6 +1,5 @@
 #include "app/sync/check/LibraryCheckController.h"
 
-#include "app/core/AppLog.h"
 #include "app/core/model/OwnedGame.h"
 #include "app/sync/check/LibraryCheckHolders.h"
 #include "app/sync/library/LibraryHolders.h"
@@ -74,10 +73,9 @@ QCoro::Task<> LibraryCheckController::runLibraryCheck()
         if (cache)
             refreshAfterScan(this->ref(), *cache, changed);
     }
-    if (failure) {
-        logError(QStringLiteral("[scan] library check failed"), failure);
+    // Whoever started the run logs its failure, once.
+    if (failure)
         std::rethrow_exception(failure);
-    }
 }
 
 void LibraryCheckController::stopLibraryCheck()

@@ -7,6 +7,12 @@ namespace kestrovin {
 
 namespace {
 
+// "settings" and "[settings]" both print as "[settings]".
+QString bracketedTopic(const QString& topic)
+{
+    return topic.startsWith(QLatin1Char('[')) ? topic : QStringLiteral("[%1]").arg(topic);
+}
+
 // Owns the action for as long as it runs; QCoro keeps a coroutine whose task was
 // dropped running to its end.
 QCoro::Task<> guardAction(QString topic, QCoro::Task<> task)
@@ -15,7 +21,7 @@ QCoro::Task<> guardAction(QString topic, QCoro::Task<> task)
         co_await std::move(task);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        logError(QStringLiteral("[%1] action failed").arg(topic), error, stackTraceOf(error));
+        logError(QStringLiteral("%1 action failed").arg(bracketedTopic(topic)), error, stackTraceOf(error));
     }
 }
 

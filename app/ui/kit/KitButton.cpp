@@ -77,6 +77,14 @@ void KitButton::setBusy(bool busy)
     update();
 }
 
+void KitButton::setAccentSpinner(bool accent)
+{
+    if (accent == m_accentSpinner)
+        return;
+    m_accentSpinner = accent;
+    update();
+}
+
 KitButtonColors KitButton::colors() const
 {
     return kitButtonColors(m_look, paletteOf(this));
@@ -148,7 +156,8 @@ void KitButton::paintEvent(QPaintEvent*)
     if (showsIconSlot()) {
         const QRectF iconRect(x, (height() - m.iconSide) / 2, m.iconSide, m.iconSide);
         if (m_busy)
-            Spinner::paint(painter, iconRect, label, Clock::current().monotonicMs());
+            Spinner::paint(painter, iconRect, m_accentSpinner ? paletteOf(this).accent : label,
+                           Clock::current().monotonicMs());
         else
             paintIcon(painter, *m_iconRole, iconRect, label);
         x += m.iconSide + m.gap;

@@ -30,6 +30,10 @@ public:
 
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
+    // Whether the busy spinner is drawn in the palette's accent rather than in the
+    // label's colour (which a filled look needs to keep it visible).
+    void setAccentSpinner(bool accent);
+    bool hasAccentSpinner() const { return m_accentSpinner; }
 
     bool isHovered() const { return m_hovered; }
 
@@ -58,6 +62,7 @@ private:
     KitButtonSize m_size;
     std::optional<IconRole> m_iconRole;
     bool m_busy = false;
+    bool m_accentSpinner = false;
     bool m_hovered = false;
     TimerHandle m_spinnerTicker;
 };

@@ -27,7 +27,7 @@ LibraryGrid::LibraryGrid(Container& container, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     followTheme(this, [this] { viewport()->update(); });
-    m_layout = libraryGridLayout(viewport()->width());
+    m_layout = libraryGridLayout(availableWidth());
 }
 
 LibraryGrid::~LibraryGrid()
@@ -58,9 +58,17 @@ void LibraryGrid::setGames(const QList<OwnedGame>& games)
     viewport()->update();
 }
 
+qreal LibraryGrid::availableWidth() const
+{
+    // The whole width of the grid, whether or not the scroll bar shows: the bar sits
+    // in the right inset. Laid out from the viewport, the grid would shrink when the
+    // bar came, and grow when it went again.
+    return contentsRect().width();
+}
+
 void LibraryGrid::relayout()
 {
-    m_layout = libraryGridLayout(viewport()->width());
+    m_layout = libraryGridLayout(availableWidth());
     const int content = int(std::ceil(m_layout.contentHeight(int(m_games.size()))));
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, content - viewport()->height()));

@@ -49,6 +49,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    qreal availableWidth() const;
     void relayout();
     void updateBand();
     void cardChanged(int appId);

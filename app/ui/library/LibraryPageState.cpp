@@ -6,10 +6,15 @@ LibraryPageState libraryPageState(const QString& steamId, const AsyncValue<QList
 {
     if (steamId.isEmpty())
         return LibraryPageState::linkAccount;
+    // A reload after an input changed (another account, say) waits with a spinner: the
+    // kept list or failure is the old inputs'. A refresh keeps what was shown.
+    if (games.isLoading() && !games.isRefreshing())
+        return LibraryPageState::loading;
+    // A failure shows until a value comes, even over an earlier list.
+    if (games.hasError())
+        return LibraryPageState::failed;
     if (games.hasValue())
         return LibraryPageState::list;
-    if (games.hasError() && !games.isLoading())
-        return LibraryPageState::failed;
     return LibraryPageState::loading;
 }
 

@@ -12,9 +12,9 @@ namespace kestrovin {
 // What the library page shows, first match wins.
 enum class LibraryPageState {
     linkAccount, // no Steam account known: the notice, even over a cached list
-    loading,     // no list yet
-    failed,      // the list failed and none is shown
-    list,        // header and body; a list being reloaded stays shown
+    loading,     // no list yet, or one reloading after an input changed
+    failed,      // the list failed, also after an earlier list, until a value comes
+    list,        // header and body; a list being refreshed stays shown
 };
 
 LibraryPageState libraryPageState(const QString& steamId, const AsyncValue<QList<OwnedGame>>& games);

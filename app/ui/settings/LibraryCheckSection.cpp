@@ -16,7 +16,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("[library-check]");
+const QString topic = QStringLiteral("library-check");
 
 } // namespace
 
@@ -28,6 +28,7 @@ LibraryCheckButton::LibraryCheckButton(Container& container, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_button = new KitButton(QStringLiteral("Check library"), KitButtonLook::outline, KitButtonSize::small, this);
     m_button->setIconRole(IconRole::refresh);
+    m_button->setAccentSpinner(true);
     layout->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryCheckButton::pressed);
 }

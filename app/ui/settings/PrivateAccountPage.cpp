@@ -119,7 +119,7 @@ PrivateAccountPage::PrivateAccountPage(Container& container, UrlOpener opener, Q
     m_button->setIconRole(IconRole::external);
     m_wrapper = new DisabledWrapper(m_button);
     connect(m_button, &QAbstractButton::clicked, this,
-            [this] { runButtonAction(QStringLiteral("[private-account]"), openSteamPrivacySettings(QPointer(this))); });
+            [this] { runButtonAction(QStringLiteral("private-account"), openSteamPrivacySettings(QPointer(this))); });
 
     auto* scroll = new ColumnScrollArea;
     scroll->addToColumn(wrapped(privateAccountText::heading, TypeRole::pageHeading, &AppPalette::textPrimary));

@@ -23,7 +23,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("[settings]");
+const QString topic = QStringLiteral("settings");
 
 // An icon beside a column of texts, the content of a row without a tap.
 QWidget* iconAndColumn(IconView* icon, const QList<QWidget*>& texts)

@@ -5,11 +5,11 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/StorageError.h"
 #include "app/ui/kit/StatusToast.h"
+#include "app/ui/kit/ToastLayer.h"
 #include "app/ui/showcase/ShowcaseSizes.h"
 #include "app/ui/showcase/ShowcaseText.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
-#include "engine/channels/PlatformError.h"
 
 #include <QDir>
 #include <QPointer>
@@ -36,17 +36,13 @@ QString trimUnderscores(QString text)
     return text;
 }
 
+// The Downloads folder, or the empty text when the platform knows none. A query that
+// fails throws: the picture is then not saved anywhere else behind the user's back.
 QCoro::Task<QString> downloadsFolder()
 {
     const MethodChannel channel(QString::fromLatin1(channels::standardDirs));
-    try {
-        const QVariant answer = co_await channel.invoke(QStringLiteral("downloads"));
-        if (answer.typeId() == QMetaType::QString)
-            co_return answer.toString();
-    } catch (const PlatformException&) {
-        // An unknown folder and a missing answer are one case: use the fallback.
-    }
-    co_return QString();
+    const QVariant answer = co_await channel.invoke(QStringLiteral("downloads"));
+    co_return answer.typeId() == QMetaType::QString ? answer.toString() : QString();
 }
 
 } // namespace
@@ -99,7 +95,9 @@ QCoro::Task<QString> pictureFolder()
 
 QCoro::Task<> savePngToDownloads(QWidget* context, QString baseName, QByteArray png, qint64 momentMs)
 {
-    const QPointer<QWidget> page(context);
+    // The window's toaster is taken before anything is awaited: the page may go while
+    // the file is written, and the result is still told.
+    const QPointer<ToastLayer> toaster(ToastLayer::of(context));
     QString message;
     StatusTone tone = StatusTone::success;
     try {
@@ -114,8 +112,10 @@ QCoro::Task<> savePngToDownloads(QWidget* context, QString baseName, QByteArray 
         message = showcaseText::saveFailed;
         tone = StatusTone::danger;
     }
-    if (page)
-        showResultToast(page, message, tone);
+    if (toaster)
+        toaster->show(message, tone);
+    else
+        logDebug(QStringLiteral("[showcase] the window closed before the save was told"));
 }
 
 void showResultToast(QWidget* toaster, const QString& message, StatusTone tone)

@@ -21,13 +21,14 @@ QString perfectGameCardBaseName(const QString& gameName);
 // "Saved to " and the full path.
 QString savedToText(const QString& path);
 
-// The folder saved pictures go to: the Downloads folder, else the application-support
-// folder. Throws when neither is known.
+// The folder saved pictures go to: the Downloads folder, else (when the platform knows
+// no Downloads folder) the application-support folder. Throws when the Downloads query
+// fails or neither folder is known.
 QCoro::Task<QString> pictureFolder();
 
 // Writes "<base>_<ms>.png" into the picture folder (an existing file of that name is
 // replaced) and says where it went, or that saving failed, in a toast of the context's
-// window. Never fails to its caller.
+// window, also when the context has gone meanwhile. Never fails to its caller.
 QCoro::Task<> savePngToDownloads(QWidget* context, QString baseName, QByteArray png, qint64 momentMs);
 
 // The result toast: the message in the tone's colour on a surface tinted with it.

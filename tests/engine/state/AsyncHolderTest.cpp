@@ -3,6 +3,7 @@
 #include "engine/async/KeptAlive.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/AsyncProvider.h"
+#include "engine/state/NotifierProvider.h"
 #include "engine/state/ValueProvider.h"
 #include "tests/support/Await.h"
 
@@ -63,6 +64,74 @@ TEST(AsyncHolder, KeepsItsLastValueWhileReloadingAndAfterAnError)
     loader.clock.advance(1s);
     EXPECT_EQ(states, (QStringList{"loading", "ready value=one", "loading value=one", "ready value=one error",
                                    "loading value=one error", "ready value=three"}));
+}
+
+TEST(AsyncHolder, TellsAReloadAfterAnInputChangedFromARefresh)
+{
+    // Steps: "set" changes the watched number, "invalidate" refreshes the holder,
+    // "wait" lets the pending build end (0 fails, any other number answers itself),
+    // "future" replaces the watched future's build.
+    struct Row {
+        const char* name;
+        QStringList steps;
+        QString expected; // the state after the last step
+    };
+    const Row rows[] = {
+        {"first load", {}, "loading"},
+        {"value", {"wait"}, "ready value"},
+        {"refresh of a value", {"wait", "invalidate"}, "refreshing value"},
+        {"reload of a value", {"wait", "set"}, "reloading value"},
+        {"reload of a failure", {"set0", "wait", "set"}, "reloading error"},
+        {"refresh of a failure", {"set0", "wait", "invalidate"}, "refreshing error"},
+        {"refresh during a reload", {"wait", "set", "invalidate"}, "reloading value"},
+        {"reload during a refresh", {"wait", "invalidate", "set"}, "reloading value"},
+        {"value after a reload", {"wait", "set", "wait"}, "ready value"},
+        {"failure after a reload", {"wait", "set0", "wait"}, "ready value error"},
+        {"refresh after a reload ended", {"wait", "set", "wait", "invalidate"}, "refreshing value"},
+        {"watched future rebuilt", {"wait", "future"}, "reloading value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VirtualClock clock;
+        NotifierProvider<NumberSource> source;
+        AsyncProvider<int> upstream(keptAlive([](Ref) -> QCoro::Task<int> { co_return 1; }));
+        AsyncProvider<int> holder(keptAlive([&](Ref ref) -> QCoro::Task<int> {
+            const int number = ref.watch(source);
+            QFuture<int> before = ref.watchFuture(upstream);
+            co_await clock.sleep(1s);
+            co_await before;
+            if (number == 0)
+                throw std::runtime_error("load failed");
+            co_return number;
+        }));
+        Container container;
+        container.notifier(source).set(5);
+        container.listen(holder, [](const AsyncValue<int>&) {});
+        int next = 6;
+        for (const QString& step : row.steps) {
+            if (step == "set")
+                container.notifier(source).set(next++);
+            else if (step == "set0")
+                container.notifier(source).set(0);
+            else if (step == "invalidate")
+                container.invalidate(holder);
+            else if (step == "future")
+                container.invalidate(upstream);
+            else if (step == "wait")
+                clock.advance(1s);
+        }
+        const AsyncValue<int> state = container.read(holder);
+        QString text = state.isReloading()    ? QStringLiteral("reloading")
+                       : state.isRefreshing() ? QStringLiteral("refreshing")
+                       : state.isLoading()    ? QStringLiteral("loading")
+                                              : QStringLiteral("ready");
+        if (state.hasValue())
+            text += QStringLiteral(" value");
+        if (state.hasError())
+            text += QStringLiteral(" error");
+        EXPECT_EQ(text, row.expected);
+        clock.advance(10s); // every build still waiting ends while its container lives
+    }
 }
 
 TEST(AsyncHolder, AnOlderBuildEndingAfterANewerOneDoesNotPublish)

@@ -28,18 +28,29 @@ QCoro::Task<> finish(std::shared_ptr<bool> done)
     co_return;
 }
 
-TEST(ButtonActionTest, AnErrorThatEscapesAFiredActionIsLoggedUnderItsTopic)
+TEST(ButtonActionTest, AnErrorThatEscapesAFiredActionIsLoggedOnceUnderItsTopicBracketedOnce)
 {
-    auto sink = std::make_shared<CapturingLogSink>();
-    LogSinkRegistration registration(sink);
-    auto started = std::make_shared<bool>(false);
-    runButtonAction(QStringLiteral("settings"), failLater(started));
-    EXPECT_TRUE(*started);
-    ASSERT_TRUE(test::spinUntil([&] { return !sink->messages(LogLevel::error).isEmpty(); }));
-    const auto records = sink->records();
-    const auto& record = records.back();
-    EXPECT_EQ(record.message, QStringLiteral("[settings] action failed"));
-    EXPECT_EQ(describeError(record.error), QStringLiteral("disk full"));
+    const struct {
+        const char* topic;
+        const char* line;
+    } rows[] = {
+        {"settings", "[settings] action failed"},
+        {"[settings]", "[settings] action failed"},
+        {"[content] update check", "[content] update check action failed"},
+    };
+    for (const auto& row : rows) {
+        auto sink = std::make_shared<CapturingLogSink>();
+        LogSinkRegistration registration(sink);
+        auto started = std::make_shared<bool>(false);
+        runButtonAction(QString::fromLatin1(row.topic), failLater(started));
+        EXPECT_TRUE(*started);
+        ASSERT_TRUE(test::spinUntil([&] { return !sink->messages(LogLevel::error).isEmpty(); }));
+        QCoreApplication::processEvents();
+        const auto records = sink->records();
+        ASSERT_EQ(records.size(), 1u) << row.topic;
+        EXPECT_EQ(records.back().message, QString::fromLatin1(row.line));
+        EXPECT_EQ(describeError(records.back().error), QStringLiteral("disk full"));
+    }
 }
 
 TEST(ButtonActionTest, AnActionThatEndsWellLogsNothing)

@@ -63,12 +63,27 @@ TEST(LibraryStatesTest, PageAndBodyFollowTheHoldersInOrder)
     const auto shown = AsyncValue<QList<OwnedGame>>::data(games);
     const auto failed = loading.withError(std::make_exception_ptr(std::runtime_error("x")));
 
-    EXPECT_EQ(libraryPageState("", shown), LibraryPageState::linkAccount);
-    EXPECT_EQ(libraryPageState("7656", loading), LibraryPageState::loading);
-    EXPECT_EQ(libraryPageState("7656", failed), LibraryPageState::failed);
-    EXPECT_EQ(libraryPageState("7656", failed.asLoading()), LibraryPageState::loading);
-    EXPECT_EQ(libraryPageState("7656", shown), LibraryPageState::list);
-    EXPECT_EQ(libraryPageState("7656", shown.asLoading()), LibraryPageState::list);
+    const auto shownThenFailed = shown.withError(std::make_exception_ptr(std::runtime_error("x")));
+    const struct {
+        const char* name;
+        QString steamId;
+        AsyncValue<QList<OwnedGame>> games;
+        LibraryPageState state;
+    } states[] = {
+        {"no account over a list", "", shown, LibraryPageState::linkAccount},
+        {"first load", "7656", loading, LibraryPageState::loading},
+        {"failed", "7656", failed, LibraryPageState::failed},
+        {"failure refreshing", "7656", failed.asLoading(), LibraryPageState::failed},
+        {"failure reloading", "7656", failed.asReloading(), LibraryPageState::loading},
+        {"list", "7656", shown, LibraryPageState::list},
+        {"list refreshing", "7656", shown.asLoading(), LibraryPageState::list},
+        {"list reloading", "7656", shown.asReloading(), LibraryPageState::loading},
+        {"failure after a list", "7656", shownThenFailed, LibraryPageState::failed},
+        {"failure after a list refreshing", "7656", shownThenFailed.asLoading(), LibraryPageState::failed},
+        {"failure after a list reloading", "7656", shownThenFailed.asReloading(), LibraryPageState::loading},
+    };
+    for (const auto& row : states)
+        EXPECT_EQ(libraryPageState(row.steamId, row.games), row.state) << row.name;
 
     using Kind = LibraryBodyContent::Kind;
     struct Row {

@@ -103,11 +103,21 @@ struct LibraryUiRig {
         }
     }
 
-    Overrides overrides()
+    // A new container with these holders over `base` (the shell's, say).
+    void rebuildContainer(Overrides base)
     {
-        return Overrides()
+        container.reset();
+        container = std::make_unique<Container>(overrides(std::move(base)));
+    }
+
+    // The list is the account's: after a change of `steamId` and an invalidation of
+    // steamIdProvider it loads again from `games`.
+    Overrides overrides(Overrides base = Overrides())
+    {
+        return base
             .add(steamIdProvider, ValueProvider<QString>([this](Ref) { return steamId; }))
-            .add(libraryGamesProvider, AsyncProvider<QList<OwnedGame>>([this](Ref) -> QCoro::Task<QList<OwnedGame>> {
+            .add(libraryGamesProvider, AsyncProvider<QList<OwnedGame>>([this](Ref ref) -> QCoro::Task<QList<OwnedGame>> {
+                     ref.watch(steamIdProvider);
                      QFuture<QList<OwnedGame>> future = games->future();
                      co_return co_await future;
                  }))

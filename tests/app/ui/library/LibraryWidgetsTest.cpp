@@ -17,17 +17,26 @@
 #include "app/ui/library/LibrarySearchQuery.h"
 #include "app/ui/library/LinkSteamAccountNotice.h"
 #include "app/ui/library/RetryingNetworkImage.h"
+#include "app/ui/kit/AppNavigation.h"
 #include "app/ui/kit/AppPalette.h"
 #include "app/ui/kit/ChoiceGroup.h"
 #include "app/ui/kit/PlayingNowBadge.h"
+#include "app/ui/kit/Spinner.h"
+#include "app/ui/shell/AppShell.h"
+#include "app/ui/shell/RootApp.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/http/HttpFailure.h"
+#include "engine/view/EngineView.h"
 #include "tests/app/ui/library/LibraryUiRig.h"
+#include "tests/app/ui/shell/ShellFixture.h"
 #include "tests/support/Await.h"
+#include "tests/support/FakeSystemAppearance.h"
 
+#include <QMainWindow>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,7 +74,101 @@ struct PageTest : ::testing::Test {
     }
 };
 
+// The library page where the program puts it: a main window holding the engine view,
+// the root app in it, the shell in the root and the page in the shell.
+struct ArrangedLibrary {
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    LibraryUiRig rig;
+    std::shared_ptr<ShellScript> script = std::make_shared<ShellScript>();
+    std::shared_ptr<FakeContentSource> source = std::make_shared<FakeContentSource>();
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+
+    explicit ArrangedLibrary(const QList<OwnedGame>& games,
+                             std::unique_ptr<SystemAppearance> appearance = std::make_unique<FakeSystemAppearance>(true))
+    {
+        script->never->start();
+        rig.rebuildContainer(ShellTest::overridesFor(script, source));
+        rig.showGames(games);
+        auto* view = new EngineView(QStringLiteral("/nonexistent/libkestrovin-app.so"));
+        window->setCentralWidget(view);
+        // The view first fails to load its (missing) app library; the root comes after.
+        spinUntil([&] { return !view->loadError().isEmpty(); });
+        router.reset(createAppRouter([this](AppRoute route) -> QWidget* {
+            if (route == AppRoute::library)
+                return new LibraryPage(*rig.container);
+            return new QWidget;
+        }));
+        auto* root = new RootApp(*rig.container, std::move(appearance));
+        root->setContent(new AppShell(*rig.container, *router));
+        view->setRootWidget(root);
+        window->resize(1000, 718);
+        window->show();
+        spinUntil([&] { return page() && page()->state() == LibraryPageState::list; });
+    }
+    ~ArrangedLibrary()
+    {
+        window.reset();
+        router.reset();
+        script->never->finish();
+    }
+
+    LibraryPage* page() const { return qobject_cast<LibraryPage*>(router->currentPage()); }
+};
+
+// Counts the resizes of one widget.
+struct ResizeCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
+
+TEST(ArrangedLibraryTest, OneResizeOfTheWindowGivesOneLayoutAndTheGridSettles)
+{
+    ArrangedLibrary arranged(manyGames(10));
+    ASSERT_TRUE(arranged.page());
+    LibraryGrid* grid = arranged.page()->body()->grid();
+    ResizeCounter resizes;
+    grid->viewport()->installEventFilter(&resizes);
+    // 1000 × 718, then the heights at which the list is within a scroll bar's width of
+    // fitting: it fits with the narrower tiles of a grid beside the bar, and does not
+    // with the wider tiles of a grid without one.
+    arranged.window->resize(1000, 718);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    const int chrome = arranged.window->height() - grid->height();
+    const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+    const qreal narrow = libraryGridLayout(grid->width() - bar).contentHeight(10);
+    const qreal wide = libraryGridLayout(grid->width()).contentHeight(10);
+    ASSERT_LT(narrow + 2, wide);
+    QList<int> heights{718};
+    for (int h = int(std::ceil(narrow)) + 1; h < int(wide); h += 2)
+        heights << chrome + h;
+    for (const int height : heights) {
+        arranged.window->resize(1000, height);
+        resizes.count = 0;
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        // The viewport follows the window, and at most once more for the scroll bar.
+        ASSERT_LE(resizes.count, 2) << height;
+        const LibraryGridLayout settled = grid->gridLayout();
+        resizes.count = 0;
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(resizes.count, 0) << height;
+        EXPECT_EQ(grid->gridLayout().columns, settled.columns) << height;
+        EXPECT_EQ(grid->gridLayout().tileWidth, settled.tileWidth) << height;
+        // Laid out from the whole width of the grid, scroll bar or not.
+        EXPECT_EQ(grid->gridLayout().tileWidth, libraryGridLayout(grid->width()).tileWidth) << height;
+    }
+}
 
 TEST_F(PageTest, NoticeLoadingFailureAndList)
 {
@@ -91,6 +194,88 @@ TEST_F(PageTest, NoticeLoadingFailureAndList)
         ASSERT_TRUE(spinUntil([&] { return page.state() == LibraryPageState::failed; }));
         EXPECT_EQ(page.failure()->text(), "Couldn't reach Steam. Check your connection and try again.");
         EXPECT_EQ(page.failure()->inset(), 32);
+    }
+}
+
+TEST_F(PageTest, AnotherAccountsListWaitsWithASpinnerAndAFailureShowsOverAnEarlierList)
+{
+    rig.showGames(manyGames(3));
+    auto page = openPage(QSize(1000, 700));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    const auto showsSpinner = [&] { return page->current()->findChild<Spinner*>() != nullptr; };
+    int account = 0;
+    const auto reloadWith = [&](bool inputChanged) {
+        rig.games = std::make_shared<QPromise<QList<OwnedGame>>>();
+        rig.games->start();
+        if (inputChanged) {
+            rig.steamId = QStringLiteral("7656119796028794%1").arg(++account);
+            rig.container->invalidate(steamIdProvider);
+        } else {
+            rig.container->invalidate(libraryGamesProvider);
+        }
+        settle();
+    };
+    const auto fail = [&] {
+        rig.games->setException(std::make_exception_ptr(
+            HttpFailure(HttpFailureKind::connectionError, HttpRequest(), std::nullopt, QStringLiteral("down"))));
+        rig.games->finish();
+    };
+
+    // Another account: the earlier account's games are not shown while its list loads.
+    reloadWith(true);
+    EXPECT_EQ(page->state(), LibraryPageState::loading);
+    EXPECT_TRUE(showsSpinner());
+    rig.showGames(manyGames(2));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    EXPECT_EQ(page->header()->countText(), "2 GAMES");
+
+    // A refresh keeps the shown list; its failure then shows over it.
+    reloadWith(false);
+    EXPECT_EQ(page->state(), LibraryPageState::list);
+    fail();
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::failed; }));
+    EXPECT_EQ(page->current(), page->failure());
+    EXPECT_EQ(page->failure()->text(), "Couldn't reach Steam. Check your connection and try again.");
+
+    // The failure stays through a refresh, until a value comes.
+    reloadWith(false);
+    EXPECT_EQ(page->state(), LibraryPageState::failed);
+    rig.showGames(manyGames(4));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    EXPECT_EQ(page->header()->countText(), "4 GAMES");
+
+    // A failure and then another account: a spinner, not the old failure.
+    reloadWith(false);
+    fail();
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::failed; }));
+    reloadWith(true);
+    EXPECT_EQ(page->state(), LibraryPageState::loading);
+    EXPECT_TRUE(showsSpinner());
+}
+
+TEST_F(PageTest, TheGridTakesItsColumnsFromThePageWidthWithAListTallerThanTheWindow)
+{
+    rig.showGames(manyGames(500));
+    auto page = openPage(QSize(1000, 700));
+    ASSERT_TRUE(spinUntil([&] { return page->state() == LibraryPageState::list; }));
+    LibraryGrid* grid = page->body()->grid();
+    const struct {
+        int width;
+        int columns;
+        qreal tileWidth;
+    } rows[] = {
+        {1000, 5, 171.2}, {300, 2, 108}, {265, 2, 90.5}, {264, 1, 200}, {2464, 11, 200}, {2470, 12, (2470 - 64 - 220) / 12.0},
+    };
+    for (const auto& row : rows) {
+        page->resize(row.width, 700);
+        settle();
+        ASSERT_EQ(page->width(), row.width);
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible()) << row.width;
+        EXPECT_EQ(grid->gridLayout().columns, row.columns) << row.width;
+        EXPECT_NEAR(grid->gridLayout().tileWidth, row.tileWidth, 1e-9) << row.width;
+        // The last column ends inside the viewport, left of the scroll bar.
+        const QRectF last = grid->tileInViewport(row.columns - 1);
+        EXPECT_LE(last.right(), grid->viewport()->width()) << row.width;
     }
 }
 

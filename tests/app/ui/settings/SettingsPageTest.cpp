@@ -1,3 +1,4 @@
+#include "app/core/AppLog.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsNotifier.h"
 #include "app/core/SettingsStore.h"
@@ -5,10 +6,12 @@
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/sync/check/LibraryCheckController.h"
 #include "app/sync/check/LibraryCheckHolders.h"
+#include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/library/LibraryHolders.h"
 #include "app/ui/game/HiddenTriageBuckets.h"
 #include "app/ui/settings/LibraryCheckSection.h"
 #include "app/ui/settings/SettingsPage.h"
+#include "app/ui/kit/AppTheme.h"
 #include "app/ui/kit/ChoiceGroup.h"
 #include "app/ui/kit/IconView.h"
 #include "app/ui/kit/KitButton.h"
@@ -267,4 +270,56 @@ TEST_F(SettingsPageTest, LibraryCheckButtonFollowsTheRunAndTheLibrarySize)
         EXPECT_EQ(button->isBusy(), c.busy) << c.games;
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.games;
     }
+}
+
+TEST_F(SettingsPageTest, TheStopButtonsSpinnerIsDrawnInAccent)
+{
+    Container local(Overrides().add(libraryGamesProvider, AsyncProvider<QList<OwnedGame>>([](Ref) -> QCoro::Task<QList<OwnedGame>> {
+                                        co_return QList<OwnedGame>{};
+                                    })));
+    LibraryCheckSection section(local);
+    section.resize(680, 120);
+    section.show();
+    local.notifier(libraryCheckProvider).setState(LibraryCheckState{std::nullopt, true});
+    settle();
+    KitButton* button = section.checkButton()->button();
+    ASSERT_TRUE(button->isBusy());
+    const QColor accent = paletteOf(button).accent;
+    const QImage shot = button->grab().toImage();
+    int accentPixels = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) < 24 && std::abs(c.green() - accent.green()) < 24
+                && std::abs(c.blue() - accent.blue()) < 24)
+                ++accentPixels;
+        }
+    }
+    EXPECT_GT(accentPixels, 4);
+}
+
+TEST_F(SettingsPageTest, AFailedLibraryCheckIsLoggedOnceUnderItsTopic)
+{
+    Container local(
+        Overrides()
+            .add(libraryGamesProvider, AsyncProvider<QList<OwnedGame>>([](Ref) -> QCoro::Task<QList<OwnedGame>> {
+                     co_return QList<OwnedGame>{OwnedGame{10, QStringLiteral("Ashfall"), 5, true}};
+                 }))
+            .add(libraryScanFactoryProvider, ValueProvider<LibraryScanFactory>([](Ref) {
+                     return LibraryScanFactory([](LibraryScan::NameOf) { return std::shared_ptr<LibraryScan>(); });
+                 }))
+            .add(snapshotCacheProvider, ValueProvider<std::shared_ptr<SnapshotCache>>([](Ref) -> std::shared_ptr<SnapshotCache> {
+                     throw StorageError(QStringLiteral("cache unreadable"));
+                 })));
+    LibraryCheckSection section(local);
+    section.show();
+    KitButton* button = section.checkButton()->button();
+    ASSERT_TRUE(test::spinUntil([&] { return button->isEnabled(); }));
+    auto sink = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration capture(sink);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return !sink->messages(LogLevel::error).isEmpty(); }));
+    settle();
+    EXPECT_FALSE(local.read(libraryCheckProvider).running);
+    EXPECT_EQ(sink->messages(LogLevel::error), QStringList{"[library-check] action failed"});
 }

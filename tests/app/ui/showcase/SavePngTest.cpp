@@ -81,3 +81,29 @@ TEST(SavePngTest, SavesToDownloadsElseApplicationSupportElseSaysItFailed)
     EXPECT_NO_THROW(await(savePngToDownloads(&root, "platinum_showcase_1920x1080", png, 6)));
     EXPECT_EQ(toastTexts(&root).last(), "fail:Couldn't save the image. Try again.");
 }
+
+TEST(SavePngTest, AFailingDownloadsQueryIsAFailureNotASaveElsewhere)
+{
+    test::FakeStandardDirs dirs;
+    QWidget root;
+    new ToastLayer(&root);
+    dirs.setDownloadsFails(true);
+    EXPECT_NO_THROW(await(savePngToDownloads(&root, "platinum_showcase_1920x1080", QByteArray("png"), 7)));
+    EXPECT_EQ(toastTexts(&root), QStringList{"fail:Couldn't save the image. Try again."});
+    EXPECT_FALSE(QFile::exists(dirs.file("platinum_showcase_1920x1080_7.png")));
+}
+
+TEST(SavePngTest, ASaveIsToldInItsWindowAfterItsPageWent)
+{
+    test::FakeStandardDirs dirs;
+    dirs.setDownloads(dirs.rootPath() + QStringLiteral("/Downloads"));
+    QWidget root;
+    new ToastLayer(&root);
+    auto* page = new QWidget(&root);
+    QCoro::Task<> saving = savePngToDownloads(page, "kestrovin_a_1920x1080", QByteArray("png"), 8);
+    delete page;
+    await(std::move(saving));
+    const QString path = dirs.downloadsPath() + "/kestrovin_a_1920x1080_8.png";
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(toastTexts(&root), QStringList{"ok:" + savedToText(QDir::toNativeSeparators(path))});
+}
