@@ -21,6 +21,7 @@
 #include "tests/app/sync/follow/FollowFixtures.h"
 #include "tests/app/ui/game/PlayingNowFixture.h"
 
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -166,7 +167,10 @@ TEST_F(PlayingNowTest, PageStatesShowTheirOwnPanel)
              ASSERT_EQ(lines.size(), 2);
              EXPECT_TRUE(lines[0].startsWith("The Lantern Vale"));
              EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
-             EXPECT_EQ(name->height(), int(std::ceil(2 * typeLineHeight(TypeRole::pageHeading))));
+             const qreal lineHeight = typeLineHeight(TypeRole::pageHeading);
+             const QFontMetricsF metrics(name->textFont());
+             const qreal overhang = qMax(0.0, metrics.ascent() + metrics.descent() - lineHeight);
+             EXPECT_EQ(name->height(), int(std::ceil(2 * lineHeight + overhang)));
              // The unverified line is small mono print, as written.
              TextLabel* unverified = page.listView()->remainingSection()->missableWarning()->unverifiedLabel();
              EXPECT_TRUE(unverified->isVisibleTo(&page));
