@@ -17,6 +17,9 @@ public:
     void awakeFromNib();
     EngineView* engineView() const { return m_engineView; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QString m_appLibraryPath;
     EngineView* m_engineView = nullptr;
