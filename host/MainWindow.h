@@ -17,9 +17,6 @@ public:
     void awakeFromNib();
     EngineView* engineView() const { return m_engineView; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     QString m_appLibraryPath;
     EngineView* m_engineView = nullptr;

@@ -113,15 +113,15 @@ void setBounds(QWidget* window, const QVariantMap& bounds)
         throw PlatformException({QString::fromLatin1(channel_errors::badArguments),
                                  QStringLiteral("Bounds need x, y and a positive width and height"), {}});
     }
-    // The frame's margins are the platform's: subtract them to get the client size. A
-    // window not shown yet has no frame to measure; moving it still places its frame's
-    // corner, so it first appears where it belongs.
+    // The frame's margins are the platform's: subtract them to get the client area.
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
+    const int left = client.left() - frame.left();
+    const int top = client.top() - frame.top();
     const int extraWidth = frame.width() - client.width();
     const int extraHeight = frame.height() - client.height();
-    window->resize(qMax(1, qRound(width) - extraWidth), qMax(1, qRound(height) - extraHeight));
-    window->move(qRound(x), qRound(y));
+    window->setGeometry(qRound(x) + left, qRound(y) + top, qMax(1, qRound(width) - extraWidth),
+                        qMax(1, qRound(height) - extraHeight));
 }
 
 } // namespace

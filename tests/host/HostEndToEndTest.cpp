@@ -3,18 +3,14 @@
 #include "host/MainWindow.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <unistd.h>
 
 using namespace kestrovin;
@@ -84,18 +80,6 @@ void expectCleanRun(const ChildRun& run)
     EXPECT_FALSE(run.output.contains(QStringLiteral("QFontDatabase"))) << run.output.toStdString();
 }
 
-// Records the window's frame each time it is shown.
-class ShowWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            shownFrames.append(static_cast<QWidget*>(watched)->frameGeometry());
-        return false;
-    }
-    QList<QRect> shownFrames;
-};
-
 } // namespace
 
 // The child side: runs only inside a program started by the cases below.
@@ -111,7 +95,7 @@ TEST(HostChild, Run)
         // Closes the window as a user would, `argument` milliseconds after the app's entry ran.
         int entryCalls = -1;
         QString shown;
-        bool visibleAtEntry = true;
+        bool wasVisible = false;
         QTimer watcher;
         watcher.setInterval(1);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -120,7 +104,7 @@ TEST(HostChild, Run)
                 return;
             watcher.stop();
             entryCalls = window->engineView()->entryCalls();
-            visibleAtEntry = window->isVisible();
+            wasVisible = window->isVisible();
             if (auto* root = qobject_cast<QLabel*>(window->engineView()->rootWidget()))
                 shown = root->text();
             QTimer::singleShot(argument, window, [window] { window->close(); });
@@ -129,56 +113,8 @@ TEST(HostChild, Run)
         const int status = host::runMainLoop(*app);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
-        EXPECT_FALSE(visibleAtEntry) << "the window waits for its placement";
+        EXPECT_TRUE(wasVisible);
         EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
-        return;
-    }
-
-    if (scenario == QLatin1String("placed")) {
-        // Waits until start-up shows the window, notes where it first appeared, closes it.
-        ShowWatch showWatch;
-        bool visibleAtEntry = true;
-        bool watching = false;
-        QRect placed;
-        QTimer watcher;
-        watcher.setInterval(1);
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            host::MainWindow* window = mainWindow();
-            if (!appEntered(window))
-                return;
-            if (!watching) {
-                watching = true;
-                visibleAtEntry = window->isVisible();
-                window->installEventFilter(&showWatch);
-            }
-            if (!rootAppShown(window) || !window->isVisible())
-                return;
-            watcher.stop();
-            placed = window->frameGeometry();
-            window->close();
-        });
-        watcher.start();
-        QTimer::singleShot(60'000, app, [&watcher] {
-            watcher.stop();
-            if (host::MainWindow* window = mainWindow())
-                window->close();
-        });
-        const int status = host::runMainLoop(*app);
-        EXPECT_EQ(status, 0);
-        EXPECT_FALSE(visibleAtEntry) << "the window waits for its placement";
-        // Nothing saved: the default placement, at most 1280 x 720 centred on the screen.
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QSize size(qMin(area.width(), 1280), qMin(area.height(), 720));
-        const QPoint corner = area.topLeft()
-            + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
-        // Before its first show a window has no frame to measure, so its size may differ
-        // by the frame's margins, within the 4 px that window placement tolerates.
-        ASSERT_FALSE(showWatch.shownFrames.isEmpty()) << "the window was never shown";
-        const QRect first = showWatch.shownFrames.first();
-        EXPECT_EQ(first.topLeft(), corner) << "the first frame is at the window's place";
-        EXPECT_LE(std::abs(first.width() - size.width()), 4) << first.width();
-        EXPECT_LE(std::abs(first.height() - size.height()), 4) << first.height();
-        EXPECT_EQ(placed.topLeft(), corner) << "the window stays where it first appeared";
         return;
     }
 
@@ -213,11 +149,6 @@ TEST(Host, StartsTheAppLibraryOnceAndEndsCleanlyWhenTheWindowClosesAtOnce)
         SCOPED_TRACE(delay);
         expectCleanRun(runChild(QStringLiteral("close"), QString::number(delay)));
     }
-}
-
-TEST(Host, TheWindowFirstAppearsAtItsPlaceWithTheRootApp)
-{
-    expectCleanRun(runChild(QStringLiteral("placed")));
 }
 
 TEST(Host, TerminationSignalsEndTheProgramAsClosingTheWindowDoes)
