@@ -88,13 +88,27 @@ void TextLabel::layOut(QTextLayout& layout, qreal width) const
     layout.setFont(m_font);
     layout.beginLayout();
     const qreal lineHeight = typeLineHeight(m_role);
-    qreal y = 0;
+    qreal y = inkMargin();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y + (lineHeight - line.height()) / 2));
         y += lineHeight;
     }
     layout.endLayout();
+}
+
+qreal TextLabel::inkMargin() const
+{
+    // A role's line height can be less than the font's ascent plus descent (a heading
+    // at 1.1): the lines keep their spacing, and the box grows by the overhang above the
+    // first line and below the last, so no ascender or descender is cut.
+    const QFontMetricsF metrics(m_font);
+    return qMax(0.0, (metrics.ascent() + metrics.descent() - typeLineHeight(m_role)) / 2);
+}
+
+int TextLabel::heightOfLines(int lines) const
+{
+    return int(std::ceil(typeLineHeight(m_role) * lines + 2 * inkMargin()));
 }
 
 QString TextLabel::layoutText() const
@@ -157,19 +171,19 @@ QSize TextLabel::sizeHint() const
     int lines = m_wordWrap ? 1 + int(m_text.count(QLatin1Char('\n'))) : 1;
     if (m_maxLines > 0)
         lines = qMin(lines, m_maxLines);
-    return QSize(int(std::ceil(width)) + 1, int(std::ceil(typeLineHeight(m_role) * lines)));
+    return QSize(int(std::ceil(width)) + 1, heightOfLines(lines));
 }
 
 QSize TextLabel::minimumSizeHint() const
 {
     if (m_wordWrap)
-        return QSize(0, int(std::ceil(typeLineHeight(m_role))));
+        return QSize(0, heightOfLines(1));
     return QSize(0, sizeHint().height());
 }
 
 int TextLabel::heightForWidth(int width) const
 {
-    return int(std::ceil(typeLineHeight(m_role) * lineCount(width)));
+    return heightOfLines(lineCount(width));
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
@@ -185,9 +199,10 @@ void TextLabel::paintEvent(QPaintEvent*)
     if (m_maxLines > 0) {
         const qreal lineHeight = typeLineHeight(m_role);
         const int flags = int(m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        const qreal top = inkMargin();
         const QStringList lines = linesAt(width());
         for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QRectF(0, i * lineHeight, width(), lineHeight), flags, lines[i]);
+            painter.drawText(QRectF(0, top + i * lineHeight, width(), lineHeight), flags | Qt::TextDontClip, lines[i]);
         return;
     }
     QTextLayout layout(layoutText());

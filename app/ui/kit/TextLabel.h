@@ -48,6 +48,10 @@ protected:
 
 private:
     int lineCount(qreal width) const;
+    // The room above the first line and below the last for the font's ascent and
+    // descent where they overhang the role's line height.
+    qreal inkMargin() const;
+    int heightOfLines(int lines) const;
     void layOut(QTextLayout& layout, qreal width) const;
     QString layoutText() const;
     QStringList linesAt(qreal width) const;

@@ -34,6 +34,7 @@
 #include "tests/support/Await.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFuture>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -180,7 +181,10 @@ TEST_F(PlayingNowTest, PageStatesShowTheirOwnPanel)
              ASSERT_EQ(lines.size(), 2);
              EXPECT_TRUE(lines[0].startsWith("The Lantern Vale"));
              EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
-             EXPECT_EQ(name->height(), int(std::ceil(2 * typeLineHeight(TypeRole::pageHeading))));
+             const qreal lineHeight = typeLineHeight(TypeRole::pageHeading);
+             const QFontMetricsF metrics(name->textFont());
+             const qreal overhang = qMax(0.0, metrics.ascent() + metrics.descent() - lineHeight);
+             EXPECT_EQ(name->height(), int(std::ceil(2 * lineHeight + overhang)));
              // The unverified line is small mono print, as written.
              TextLabel* unverified = page.listView()->remainingSection()->missableWarning()->unverifiedLabel();
              EXPECT_TRUE(unverified->isVisibleTo(&page));

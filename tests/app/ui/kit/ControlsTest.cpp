@@ -198,7 +198,11 @@ TEST(ControlsTest, ALineLimitWrapsTheTextAndCutsTheLastLineWithAnEllipsis)
             EXPECT_GE(lines.size(), c.lines);
         } else {
             EXPECT_EQ(lines.size(), c.lines);
-            EXPECT_EQ(label->height(), int(std::ceil(lineHeight * c.lines)));
+            // The lines a line height apart, and room for the ascent above the first and
+            // the descent below the last where the font overhangs the line height.
+            const QFontMetricsF metrics(typeFont(TypeRole::pageHeading));
+            const qreal overhang = qMax(0.0, metrics.ascent() + metrics.descent() - lineHeight);
+            EXPECT_EQ(label->height(), int(std::ceil(lineHeight * c.lines + overhang)));
         }
         EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.cut) << lines.last().toStdString();
         for (const QString& line : lines)
