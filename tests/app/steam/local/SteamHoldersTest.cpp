@@ -12,6 +12,11 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <memory>
 
@@ -85,6 +90,51 @@ TEST_F(SteamHoldersTest, SteamIdAndItsSourceFollowSteamIdThenTheMostRecentAccoun
             EXPECT_EQ(container->read(steamIdSourceProvider), row.source);
         }
     }
+}
+
+TEST_F(SteamHoldersTest, ASteamFolderThatCannotBeCheckedIsNoSteamFolderAfterOneWarning)
+{
+    const QString candidate = home() + QStringLiteral("/Library/Application Support/Steam");
+    const QString loopWarning = QStringLiteral("[steam] the Steam folder ") + candidate
+                                + QStringLiteral(" could not be checked (%1) — going on without a Steam folder");
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        QString warning;
+    };
+    const Row rows[] = {
+        {"a loop of links on the way",
+         [&] { QFile::link(home() + QStringLiteral("/Library"), home() + QStringLiteral("/Library")); },
+         loopWarning.arg(QString::fromLocal8Bit(std::strerror(ELOOP)))},
+        {"a loop of links at the folder itself",
+         [&] {
+             QDir().mkpath(home() + QStringLiteral("/Library/Application Support"));
+             QFile::link(candidate, candidate);
+         },
+         loopWarning.arg(QString::fromLocal8Bit(std::strerror(ELOOP)))},
+    };
+    for (const bool factsLoaded : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << (factsLoaded ? ", facts loaded" : ""));
+            QDir(home() + QStringLiteral("/Library")).removeRecursively();
+            QFile::remove(home() + QStringLiteral("/Library"));
+            row.arrange();
+            log->clear();
+            reader = std::make_shared<SteamInstallationReader>();
+            if (factsLoaded)
+                await(reader->loadInstallationFacts());
+            const auto container = containerWith(QString());
+            EXPECT_NO_THROW({
+                EXPECT_EQ(container->read(steamIdProvider), QString());
+                EXPECT_EQ(container->read(steamIdSourceProvider), SteamIdSource::none);
+                EXPECT_EQ(awaitFuture(container->future(localSteamSnapshotProvider)), LocalSteamSnapshot());
+                EXPECT_TRUE(await(reader->loadInstalledGames()).isEmpty());
+                EXPECT_FALSE(reader->resolveBaseDir().has_value());
+            });
+            EXPECT_EQ(warnings(), QStringList{row.warning});
+        }
+    }
+    QFile::remove(home() + QStringLiteral("/Library"));
 }
 
 TEST_F(SteamHoldersTest, SteamIdIsReadOncePerBuild)
