@@ -3,12 +3,14 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/steam/local/StatsWatchHolders.h"
 #include "app/sync/sources/AchievementSourceHolders.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
+#include "engine/state/StreamProvider.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -22,6 +24,7 @@
 
 using namespace kestrovin;
 using kestrovin::test::await;
+using kestrovin::test::spinUntil;
 
 namespace {
 
@@ -135,6 +138,40 @@ TEST_F(SteamHoldersTest, ASteamFolderThatCannotBeCheckedIsNoSteamFolderAfterOneW
         }
     }
     QFile::remove(home() + QStringLiteral("/Library"));
+}
+
+TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgainOnTheWatchersNextChange)
+{
+    steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    QDir().mkpath(steam->steamDir() + QStringLiteral("/appcache"));
+    QFile::link(steam->statsDir(), steam->statsDir()); // a loop: the folder cannot be looked at
+    std::optional<StreamSink<int>> statsChanges;
+    Container container(Overrides()
+                            .add(steamInstallationProvider, ValueProvider<std::shared_ptr<SteamInstallationReader>>(
+                                                                [reader = reader](Ref) { return reader; }))
+                            .add(statsFileChangesProvider, StreamProvider<int>(StreamEmits::everyValue,
+                                                                               [&statsChanges](Ref, StreamSink<int> sink) {
+                                                                                   statsChanges.emplace(sink);
+                                                                               })));
+    std::optional<AsyncValue<LocalSteamSnapshot>> shown;
+    Subscription library = container.listen(
+        localSteamSnapshotProvider, [&](const AsyncValue<LocalSteamSnapshot>& value) { shown = value; }, true);
+    ASSERT_TRUE(spinUntil([&] { return shown && !shown->isLoading(); }));
+    EXPECT_TRUE(shown->hasError());
+    const QStringList failed = warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: "));
+    ASSERT_EQ(failed.size(), 1) << warnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failed.first().contains(steam->statsDir())) << failed.first().toStdString();
+
+    // Repaired: the next change the stats watcher reports scans again.
+    QFile::remove(steam->statsDir());
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+    ASSERT_TRUE(statsChanges.has_value());
+    statsChanges->add(440);
+    ASSERT_TRUE(spinUntil([&] { return shown && shown->settledValue(); }));
+    EXPECT_EQ(shown->value().schemaAchievementCounts.value(440), 1);
+    EXPECT_EQ(shown->value().steamId, firstAccount);
+    EXPECT_EQ(warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: ")).size(), 1);
+    library.close();
 }
 
 TEST_F(SteamHoldersTest, SteamIdIsReadOncePerBuild)
