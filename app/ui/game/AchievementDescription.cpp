@@ -1,7 +1,7 @@
 #include "app/ui/game/AchievementDescription.h"
 
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "app/ui/game/AchievementIconSource.h"
 #include "app/ui/game/IconLoadLimiter.h"
 #include "app/ui/game/NetworkAchievementIcon.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 #include "engine/state/Container.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/ui/game/AchievementIconPlaceholder.h"
 
 #include "app/ui/game/AchievementIconBox.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
 
 #include <QPainter>
 

@@ -9,7 +9,7 @@
 #include "app/ui/game/HasHint.h"
 #include "app/ui/game/HowToUnlockBlock.h"
 #include "app/ui/game/RowAccentColor.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 #include "engine/async/Clock.h"
 #include "engine/canvas/CubicBezier.h"
 #include "engine/state/Container.h"

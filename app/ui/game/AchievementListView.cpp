@@ -7,9 +7,9 @@
 #include "app/ui/game/RemainingSection.h"
 #include "app/ui/game/ScrollOffsetStore.h"
 #include "app/ui/game/TriageGrouping.h"
-#include "app/ui/shell/AnimationController.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Spinner.h"
+#include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Spinner.h"
 #include "app/ui/showcase/PerfectGameCardPreview.h"
 #include "engine/state/Container.h"
 

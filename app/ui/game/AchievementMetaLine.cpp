@@ -3,8 +3,8 @@
 #include "app/ui/game/HasHint.h"
 #include "app/ui/game/RarityChip.h"
 #include "app/ui/game/UnlockDateChip.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/sync/loader/AchievementRow.h"
-#include "app/ui/shell/AppPalette.h"
+#include "app/ui/kit/AppPalette.h"
 
 #include <QWidget>
 

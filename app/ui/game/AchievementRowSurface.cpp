@@ -1,6 +1,6 @@
 #include "app/ui/game/AchievementRowSurface.h"
 
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 
 #include <QPainter>
 

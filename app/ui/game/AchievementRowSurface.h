@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/ClickableSurface.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/ClickableSurface.h"
 
 namespace kestrovin {
 

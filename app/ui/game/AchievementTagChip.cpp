@@ -1,9 +1,9 @@
 #include "app/ui/game/AchievementTagChip.h"
 
 #include "app/ui/game/RowAccentColor.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

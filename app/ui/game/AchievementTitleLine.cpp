@@ -1,8 +1,8 @@
 #include "app/ui/game/AchievementTitleLine.h"
 
 #include "app/ui/game/AchievementTagChip.h"
-#include "app/ui/shell/IconView.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 

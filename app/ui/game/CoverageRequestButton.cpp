@@ -4,10 +4,10 @@
 #include "app/core/SettingsNotifier.h"
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/ui/game/CoverageRequestedNote.h"
-#include "app/ui/shell/ButtonAction.h"
-#include "app/ui/shell/DisabledWrapper.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/StatusToast.h"
+#include "app/ui/kit/ButtonAction.h"
+#include "app/ui/kit/DisabledWrapper.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/StatusToast.h"
 #include "engine/state/HolderWatcher.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "app/ui/game/CoverageRequestedNote.h"
 
-#include "app/ui/shell/IconView.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "app/ui/game/FullGuideReveal.h"
 
 #include "app/ui/game/HintSection.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "app/ui/library/GameCoverHero.h"
 #include "app/ui/library/GameImageView.h"
 #include "app/ui/library/GameImages.h"
-#include "app/ui/shell/PlayingNowBadge.h"
+#include "app/ui/kit/PlayingNowBadge.h"
 
 namespace kestrovin {
 

@@ -8,8 +8,8 @@
 #include "app/ui/game/ReportProblemDialog.h"
 #include "app/ui/game/TriageDistributionBar.h"
 #include "app/ui/game/TriageGrouping.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "app/ui/game/HintSection.h"
 
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "app/ui/game/AchievementIconPlaceholder.h"
 #include "app/ui/game/AchievementIconResolver.h"
 #include "app/ui/game/AchievementIconSource.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 
 #include <QPainter>
 

@@ -2,11 +2,11 @@
 
 #include "app/steam/online/SteamProfileNotPublic.h"
 #include "app/ui/game/LoadErrorMessage.h"
-#include "app/ui/shell/AppNavigation.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/IconView.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/AppNavigation.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/TexturedPanel.h"
 
 #include <QWidget>
 

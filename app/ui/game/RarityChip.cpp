@@ -1,8 +1,8 @@
 #include "app/ui/game/RarityChip.h"
 
 #include "app/ui/game/AchievementRowTexts.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

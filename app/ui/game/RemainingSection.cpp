@@ -5,10 +5,10 @@
 #include "app/ui/game/HiddenTriageBuckets.h"
 #include "app/ui/game/TriageFilterChips.h"
 #include "app/ui/game/TriageText.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/IconView.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/TextLabel.h"
 #include "engine/state/Container.h"
 
 #include <QHBoxLayout>

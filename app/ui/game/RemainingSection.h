@@ -2,7 +2,7 @@
 
 #include "app/sync/loader/GameAchievementsView.h"
 #include "app/ui/game/TriageGrouping.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/TexturedPanel.h"
 #include "engine/state/Subscription.h"
 
 #include <QStringList>

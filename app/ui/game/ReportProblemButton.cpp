@@ -2,7 +2,7 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/ui/game/ReportProblemDialog.h"
-#include "app/ui/shell/KitButton.h"
+#include "app/ui/kit/KitButton.h"
 #include "engine/state/HolderWatcher.h"
 
 #include <QVBoxLayout>

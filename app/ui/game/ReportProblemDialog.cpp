@@ -6,11 +6,11 @@
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/ui/game/ReportCategoryTexts.h"
 #include "app/ui/game/ReportTextLimit.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/ButtonAction.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/StatusToast.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/ButtonAction.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/StatusToast.h"
+#include "app/ui/kit/TextLabel.h"
 #include "engine/state/Container.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "app/ui/game/TriageDistributionBar.h"
 
 #include "app/ui/game/DistributionLayout.h"
-#include "app/ui/shell/AnimationController.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/AppTheme.h"
 #include "engine/async/Clock.h"
 #include "engine/canvas/CubicBezier.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/model/TriageBucket.h"
-#include "app/ui/shell/ClickableSurface.h"
+#include "app/ui/kit/ClickableSurface.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "app/ui/library/CardProgressBar.h"
 
-#include "app/ui/shell/AppPalette.h"
+#include "app/ui/kit/AppPalette.h"
 
 #include <QPainter>
 

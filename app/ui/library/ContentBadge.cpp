@@ -2,9 +2,9 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/ui/library/CardProgressTexts.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
 #include "engine/state/HolderWatcher.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/ui/library/CoverPlaceholder.h"
 
 #include "app/ui/library/CoverPainting.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/Icons.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "app/ui/library/GameImageView.h"
 
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
 #include "engine/async/Clock.h"
 
 #include <QPainter>

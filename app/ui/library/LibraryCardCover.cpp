@@ -2,8 +2,8 @@
 
 #include "app/ui/library/ImagePainter.h"
 #include "app/ui/library/LibraryCard.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/PlayingNowBadge.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/PlayingNowBadge.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,9 +3,9 @@
 #include "app/ui/library/CardProgressBar.h"
 #include "app/ui/library/CardProgressTexts.h"
 #include "app/ui/library/ContentBadge.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/Icons.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/Icons.h"
+#include "app/ui/kit/TypeScale.h"
 #include "engine/canvas/Paragraph.h"
 
 #include <QFontMetricsF>

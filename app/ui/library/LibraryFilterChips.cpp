@@ -1,8 +1,8 @@
 #include "app/ui/library/LibraryFilterChips.h"
 
 #include "app/core/SettingsNotifier.h"
-#include "app/ui/shell/ButtonAction.h"
-#include "app/ui/shell/ChoiceGroup.h"
+#include "app/ui/kit/ButtonAction.h"
+#include "app/ui/kit/ChoiceGroup.h"
 #include "engine/state/Container.h"
 
 #include <QHBoxLayout>

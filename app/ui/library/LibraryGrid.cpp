@@ -2,8 +2,8 @@
 
 #include "app/ui/library/LibraryCard.h"
 #include "app/ui/library/LibraryNavigation.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
 #include "engine/async/Clock.h"
 
 #include <QHelpEvent>

@@ -2,9 +2,9 @@
 
 #include "app/ui/library/GameCountText.h"
 #include "app/ui/library/LibraryFilterChips.h"
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "app/ui/library/LibraryNavigation.h"
 
-#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/kit/AppNavigation.h"
 
 #include "app/sync/follow/FocusHolders.h"
 #include "engine/state/Container.h"

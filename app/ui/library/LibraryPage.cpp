@@ -11,7 +11,7 @@
 #include "app/ui/library/LibrarySearch.h"
 #include "app/ui/library/LibrarySearchQuery.h"
 #include "app/ui/library/LinkSteamAccountNotice.h"
-#include "app/ui/shell/Spinner.h"
+#include "app/ui/kit/Spinner.h"
 #include "engine/state/HolderWatcher.h"
 
 #include <QGridLayout>

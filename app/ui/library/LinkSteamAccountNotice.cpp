@@ -1,8 +1,8 @@
 #include "app/ui/library/LinkSteamAccountNotice.h"
 
-#include "app/ui/shell/AppPalette.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QPainter>
 

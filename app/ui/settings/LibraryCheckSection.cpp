@@ -4,9 +4,9 @@
 #include "app/sync/check/LibraryCheckHolders.h"
 #include "app/sync/library/LibraryHolders.h"
 #include "app/ui/settings/LibraryCheckText.h"
-#include "app/ui/shell/ButtonAction.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/LabeledSettingRow.h"
+#include "app/ui/kit/ButtonAction.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/LabeledSettingRow.h"
 #include "engine/state/Container.h"
 #include "engine/state/HolderWatcher.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/sync/check/LibraryCheckState.h"
-#include "app/ui/shell/SettingsSection.h"
+#include "app/ui/kit/SettingsSection.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/model/PrivateFeatureLevel.h"
-#include "app/ui/shell/IconView.h"
-#include "app/ui/shell/SettingsSection.h"
-#include "app/ui/shell/TexturedPanel.h"
-#include "app/ui/shell/UrlOpener.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/SettingsSection.h"
+#include "app/ui/kit/TexturedPanel.h"
+#include "app/ui/kit/UrlOpener.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

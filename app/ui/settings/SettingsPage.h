@@ -2,8 +2,8 @@
 
 #include "app/core/model/SteamIdSource.h"
 #include "app/core/model/ThemeMode.h"
-#include "app/ui/shell/SettingsSection.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/SettingsSection.h"
+#include "app/ui/kit/TexturedPanel.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/shell/AppRoute.h"
+#include "app/ui/kit/AppRoute.h"
 
 #include <QWidget>
 

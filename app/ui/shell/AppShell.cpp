@@ -3,7 +3,7 @@
 #include "app/ui/shell/AppSidebar.h"
 #include "app/ui/shell/AppTopBar.h"
 #include "app/ui/shell/RunningGameRule.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/TexturedPanel.h"
 #include "app/ui/shell/UnlockToastOverlay.h"
 #include "engine/router/Router.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/shell/AppSidebar.h"
 
 #include "app/sync/library/LibraryHolders.h"
-#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/kit/AppNavigation.h"
 #include "app/ui/shell/SidebarBrand.h"
 #include "app/ui/shell/SidebarNavItem.h"
 #include "app/ui/shell/SidebarPrivateBanner.h"

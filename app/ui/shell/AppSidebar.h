@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/shell/AppRoute.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/AppRoute.h"
+#include "app/ui/kit/TexturedPanel.h"
 
 #include <QList>
 #include <QPointer>

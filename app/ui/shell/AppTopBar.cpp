@@ -1,14 +1,14 @@
 #include "app/ui/shell/AppTopBar.h"
 
 #include "app/ui/library/LibrarySearchQuery.h"
-#include "app/ui/shell/AppNavigation.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppNavigation.h"
+#include "app/ui/kit/AppTheme.h"
 #include "app/ui/shell/ContentUpdateButton.h"
-#include "app/ui/shell/IconView.h"
+#include "app/ui/kit/IconView.h"
 #include "app/ui/shell/LibrarySearchMove.h"
 #include "app/ui/shell/PageTitle.h"
 #include "app/ui/shell/SearchClearButton.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/TypeScale.h"
 #include "engine/router/Router.h"
 #include "engine/state/HolderWatcher.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/content/ContentSource.h"
-#include "app/ui/shell/ButtonAction.h"
+#include "app/ui/kit/ButtonAction.h"
 #include "app/ui/shell/ContentUpdateCheck.h"
 #include "app/ui/shell/ContentUpdateDialog.h"
-#include "app/ui/shell/StatusToast.h"
+#include "app/ui/kit/StatusToast.h"
 #include "engine/state/Container.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/shell/ContentUpdateDialog.h"
-#include "app/ui/shell/KitButton.h"
+#include "app/ui/kit/KitButton.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "app/ui/shell/ContentUpdateDialog.h"
 
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 #include "app/ui/shell/ContentUpdateRow.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

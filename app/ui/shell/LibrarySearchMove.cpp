@@ -1,7 +1,7 @@
 #include "app/ui/shell/LibrarySearchMove.h"
 
 #include "app/ui/library/LibrarySearchQuery.h"
-#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/kit/AppNavigation.h"
 #include "engine/router/Router.h"
 #include "engine/state/Container.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/shell/PageTitle.h"
 
-#include "app/ui/shell/AppRoute.h"
+#include "app/ui/kit/AppRoute.h"
 
 namespace kestrovin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/TextLabel.h"
 
 namespace kestrovin {
 

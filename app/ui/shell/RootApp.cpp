@@ -1,11 +1,11 @@
 #include "app/ui/shell/RootApp.h"
 
 #include "app/core/SettingsNotifier.h"
-#include "app/ui/shell/AppFonts.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/StockButtonCursor.h"
-#include "app/ui/shell/TexturedPanel.h"
-#include "app/ui/shell/ToastLayer.h"
+#include "app/ui/kit/AppFonts.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/StockButtonCursor.h"
+#include "app/ui/kit/TexturedPanel.h"
+#include "app/ui/kit/ToastLayer.h"
 #include "engine/platform/SystemAppearance.h"
 #include "engine/state/HolderWatcher.h"
 

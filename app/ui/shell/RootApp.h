@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/model/ThemeMode.h"
-#include "app/ui/shell/AppThemeData.h"
+#include "app/ui/kit/AppThemeData.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/ui/shell/RunningGameRule.h"
 
 #include "app/steam/local/RunningGameHolders.h"
-#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/kit/AppNavigation.h"
 #include "engine/state/Container.h"
 
 namespace kestrovin {

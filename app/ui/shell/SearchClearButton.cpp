@@ -1,7 +1,7 @@
 #include "app/ui/shell/SearchClearButton.h"
 
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
 
 #include <QPainter>
 

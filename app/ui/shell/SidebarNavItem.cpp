@@ -1,8 +1,8 @@
 #include "app/ui/shell/SidebarNavItem.h"
 
-#include "app/ui/shell/AnimationController.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/TypeScale.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/shell/AppRoute.h"
-#include "app/ui/shell/Icons.h"
+#include "app/ui/kit/AppRoute.h"
+#include "app/ui/kit/Icons.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "app/ui/shell/SidebarPrivateBanner.h"
 
 #include "app/sync/follow/AccountPrivate.h"
-#include "app/ui/shell/AnimationController.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
+#include "app/ui/kit/TypeScale.h"
 #include "engine/state/HolderWatcher.h"
 
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "app/ui/shell/UnlockToastCard.h"
 
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/Icons.h"
-#include "app/ui/shell/TypeScale.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/Icons.h"
+#include "app/ui/kit/TypeScale.h"
 #include "engine/canvas/GlowMask.h"
 
 #include <QPainter>

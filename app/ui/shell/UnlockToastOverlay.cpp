@@ -4,7 +4,7 @@
 #include "app/sync/follow/FocusHolders.h"
 #include "app/sync/follow/RunningGameRefresh.h"
 #include "app/sync/follow/UnlockToastQueue.h"
-#include "app/ui/shell/AnimationController.h"
+#include "app/ui/kit/AnimationController.h"
 #include "app/ui/shell/UnlockToastCard.h"
 #include "engine/state/Container.h"
 

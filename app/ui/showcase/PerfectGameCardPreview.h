@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/shell/AppPalette.h"
+#include "app/ui/kit/AppPalette.h"
 #include "app/ui/showcase/PerfectGameCardLoading.h"
 
 #include <QByteArray>

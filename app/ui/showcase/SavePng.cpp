@@ -4,7 +4,7 @@
 #include "app/core/AppLog.h"
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/StorageError.h"
-#include "app/ui/shell/StatusToast.h"
+#include "app/ui/kit/StatusToast.h"
 #include "app/ui/showcase/ShowcaseSizes.h"
 #include "app/ui/showcase/ShowcaseText.h"
 #include "engine/channels/ChannelNames.h"

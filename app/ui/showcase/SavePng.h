@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/model/ShowcaseSize.h"
-#include "app/ui/shell/StatusTone.h"
+#include "app/ui/kit/StatusTone.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

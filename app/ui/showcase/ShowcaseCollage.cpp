@@ -1,6 +1,6 @@
 #include "app/ui/showcase/ShowcaseCollage.h"
 
-#include "app/ui/shell/GrainPainter.h"
+#include "app/ui/kit/GrainPainter.h"
 #include "app/ui/showcase/CollageLayout.h"
 #include "app/ui/showcase/ShowcaseSizes.h"
 #include "app/ui/showcase/ShowcaseText.h"

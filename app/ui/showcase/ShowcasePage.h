@@ -2,8 +2,8 @@
 
 #include "app/core/model/OwnedGame.h"
 #include "app/core/model/ShowcaseSize.h"
-#include "app/ui/shell/SettingsSection.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/SettingsSection.h"
+#include "app/ui/kit/TexturedPanel.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

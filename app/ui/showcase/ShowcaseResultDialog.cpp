@@ -1,9 +1,9 @@
 #include "app/ui/showcase/ShowcaseResultDialog.h"
 
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/ButtonAction.h"
-#include "app/ui/shell/KitButton.h"
-#include "app/ui/shell/TextLabel.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/ButtonAction.h"
+#include "app/ui/kit/KitButton.h"
+#include "app/ui/kit/TextLabel.h"
 #include "app/ui/showcase/SavePng.h"
 #include "app/ui/showcase/ShowcaseText.h"
 #include "engine/async/Clock.h"

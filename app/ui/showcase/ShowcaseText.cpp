@@ -1,6 +1,6 @@
 #include "app/ui/showcase/ShowcaseText.h"
 
-#include "app/ui/shell/AppLocalizations.h"
+#include "app/ui/kit/AppLocalizations.h"
 
 namespace kestrovin {
 

@@ -3,7 +3,7 @@
 #include "app/core/ImageCacheHolder.h"
 #include "app/steam/online/StoreItemProviders.h"
 #include "app/ui/library/LocalFileForUrl.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/TexturedPanel.h"
 #include "engine/images/ImageCache.h"
 
 #include <QCoro/QCoroFuture>

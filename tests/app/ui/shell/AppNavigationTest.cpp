@@ -1,6 +1,6 @@
 #include "app/steam/local/RunningGameHolders.h"
 #include "app/ui/library/LibrarySearchQuery.h"
-#include "app/ui/shell/AppNavigation.h"
+#include "app/ui/kit/AppNavigation.h"
 #include "app/ui/shell/LibrarySearchMove.h"
 #include "app/ui/shell/RunningGameRule.h"
 #include "engine/router/Router.h"

@@ -1,9 +1,9 @@
-#include "PixelProbe.h"
+#include "tests/app/ui/kit/PixelProbe.h"
 
 #include "app/core/SettingsNotifier.h"
-#include "app/ui/shell/AppTheme.h"
+#include "app/ui/kit/AppTheme.h"
 #include "app/ui/shell/RootApp.h"
-#include "app/ui/shell/TexturedPanel.h"
+#include "app/ui/kit/TexturedPanel.h"
 #include "engine/platform/SystemAppearanceLinux.h"
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"

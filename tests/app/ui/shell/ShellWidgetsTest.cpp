@@ -9,7 +9,7 @@
 #include "app/ui/shell/SearchClearButton.h"
 #include "app/ui/shell/SidebarNavItem.h"
 #include "app/ui/shell/SidebarPrivateBanner.h"
-#include "app/ui/shell/StatusToast.h"
+#include "app/ui/kit/StatusToast.h"
 #include "app/ui/shell/VersionLabel.h"
 #include "tests/app/ui/shell/ShellFixture.h"
 #include "tests/support/Await.h"

@@ -1,6 +1,6 @@
 #include "app/core/AppLog.h"
-#include "app/ui/shell/AppTheme.h"
-#include "app/ui/shell/KitButton.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/KitButton.h"
 #include "app/ui/showcase/PerfectGameCardPreview.h"
 #include "app/ui/showcase/ShowcaseRendering.h"
 #include "engine/state/Container.h"

@@ -1,5 +1,5 @@
-#include "app/ui/shell/StatusToast.h"
-#include "app/ui/shell/ToastLayer.h"
+#include "app/ui/kit/StatusToast.h"
+#include "app/ui/kit/ToastLayer.h"
 #include "app/ui/showcase/SavePng.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeStandardDirs.h"
