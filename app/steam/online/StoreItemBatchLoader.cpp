@@ -6,7 +6,6 @@
 #include "engine/async/Microtasks.h"
 #include "engine/async/SharedFuture.h"
 
-
 namespace kestrovin {
 
 StoreItemBatchLoader::StoreItemBatchLoader(std::shared_ptr<SteamStoreClient> store)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/steam/online/StoreItem.h"
+#include "engine/async/TimerHandle.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPromise>
-
-#include "engine/async/TimerHandle.h"
 
 #include <functional>
 #include <memory>
