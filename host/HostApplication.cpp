@@ -5,6 +5,7 @@
 #include "host/TerminationSignals.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace kestrovin::host {
 
@@ -14,18 +15,27 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
     QCoreApplication::setApplicationName(QStringLiteral("Kestrovin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVIN_VERSION));
 
-    AppDelegate delegate;
-    delegate.attach(application);
+    int status = 0;
+    {
+        AppDelegate delegate;
+        delegate.attach(application);
 
-    MainWindow window(appLibraryPath);
-    // A request to end the program is a request to close its window: the app hears it
-    // as the user's close and flushes before the window goes and the loop returns. In
-    // place before the app starts, which may already run the event loop.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] { window.close(); });
-    window.awakeFromNib();
-    window.show();
-    return application.exec();
+        MainWindow window(appLibraryPath);
+        // A request to end the program is a request to close its window: the app hears it
+        // as the user's close and flushes before the window goes and the loop returns. In
+        // place before the app starts, which may already run the event loop.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                         [&window] { window.close(); });
+        window.awakeFromNib();
+        window.show();
+        status = application.exec();
+    }
+    // Work handed to the shared pool (decoding images, preparing fonts, writing files)
+    // uses the application's state and the app library's code: it ends before the
+    // application object goes.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
 
 int runHost(int argc, char** argv)

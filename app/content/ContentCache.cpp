@@ -3,6 +3,8 @@
 #include "app/content/ContentCacheError.h"
 #include "app/core/AppLog.h"
 #include "app/core/ApplicationSupportFolder.h"
+#include "app/core/AtomicFileWrite.h"
+#include "app/core/StorageError.h"
 #include "engine/async/BackgroundWorker.h"
 
 #include <QCoro/QCoroFuture>
@@ -31,19 +33,6 @@ struct FileOutcome {
 QString failure(const QFile& file, const QString& action)
 {
     return QStringLiteral("could not %1 %2: %3").arg(action, file.fileName(), file.errorString());
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failure(file, QStringLiteral("open"));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failure(file, QStringLiteral("write"));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return failure(file, QStringLiteral("write"));
-    return {};
 }
 
 QString removeIfPresent(const QString& path)
@@ -89,17 +78,29 @@ FileOutcome readEntry(const QString& blobPath, const QString& etagPath)
     return outcome;
 }
 
+// Through a temporary file and a rename: a crash or a full disk mid-write leaves the
+// old file whole, never a short one.
+QString replaceFile(const QString& path, const QByteArray& bytes)
+{
+    try {
+        writeFileAtomically(path, bytes);
+        return {};
+    } catch (const StorageError& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
 FileOutcome writeEntry(const QString& blobPath, const QString& etagPath, const QByteArray& bytes,
                        const std::optional<QString>& etag)
 {
-    // The old validator goes first: should the body write fail half-way, no entry is
-    // left whose validator vouches for bytes it was not sent with.
+    // The old validator goes first: should the body write fail, no entry is left whose
+    // validator vouches for bytes it was not sent with.
     if (QString error = removeIfPresent(etagPath); !error.isEmpty())
         return {error, {}};
-    if (QString error = writeFile(blobPath, bytes); !error.isEmpty())
+    if (QString error = replaceFile(blobPath, bytes); !error.isEmpty())
         return {error, {}};
     if (etag && !etag->isEmpty())
-        return {writeFile(etagPath, etag->toUtf8()), {}};
+        return {replaceFile(etagPath, etag->toUtf8()), {}};
     return {};
 }
 

@@ -14,8 +14,9 @@ namespace kestrovin {
 // "<key>.etag" the server's validator, in "content_cache" inside the
 // application-support folder. Keys are "index" and the decimal app ids.
 //
-// Files are written in place, with no per-key queue: the content source never has two
-// loads of one key in flight, and a torn body is caught when it fails to decode.
+// Each file is replaced whole (a temporary file renamed over it), so a crash or a full
+// disk mid-write leaves the old file, never a short one. There is no per-key queue: the
+// content source never has two loads of one key in flight.
 // File work runs on the thread pool so a slow disk never stalls the UI thread.
 // Copies share one resolved folder; an operation in flight keeps it alive.
 class ContentCache {

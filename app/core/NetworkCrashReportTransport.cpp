@@ -5,13 +5,26 @@
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
+#include "engine/http/RetryAfter.h"
 
 #include <QUrlQuery>
 
 namespace kestrovin {
 
+namespace {
+
+HttpClientOptions defaultLimits()
+{
+    HttpClientOptions options;
+    options.connectTimeout = NetworkCrashReportTransport::sendTimeout;
+    options.receiveTimeout = NetworkCrashReportTransport::sendTimeout;
+    return options;
+}
+
+} // namespace
+
 NetworkCrashReportTransport::NetworkCrashReportTransport(QObject* parent)
-    : NetworkCrashReportTransport(HttpClientOptions{sendTimeout, sendTimeout, HttpResponseType::bytes}, parent)
+    : NetworkCrashReportTransport(defaultLimits(), parent)
 {
 }
 
@@ -82,9 +95,12 @@ QCoro::Task<> NetworkCrashReportTransport::deliver(QPointer<NetworkCrashReportTr
 void NetworkCrashReportTransport::finished(const std::optional<HttpResponse>& answer)
 {
     if (answer && answer->status == 429) {
-        bool ok = false;
-        const qint64 seconds = answer->header(QStringLiteral("Retry-After")).value_or(QString()).trimmed().toLongLong(&ok);
-        m_blockedUntilMs = Clock::current().monotonicMs() + (ok && seconds > 0 ? seconds : defaultRetryAfterSeconds) * 1000;
+        // Held at its longest before it becomes milliseconds: the service may name any number.
+        const std::optional<std::chrono::seconds> asked =
+            retryAfterDelay(answer->header(QStringLiteral("Retry-After")), longestRetryAfter);
+        const std::chrono::seconds wait =
+            asked && *asked > std::chrono::seconds(0) ? *asked : std::chrono::seconds(defaultRetryAfterSeconds);
+        m_blockedUntilMs = Clock::current().monotonicMs() + std::chrono::milliseconds(wait).count();
     }
     if (--m_pending == 0 && m_drained) {
         const std::shared_ptr<QPromise<bool>> drained = std::exchange(m_drained, nullptr);

@@ -19,13 +19,15 @@ struct HttpResponse;
 
 // Posts envelopes through the engine's HTTP client (the installed HTTPS trust, no
 // cookies, no redirects followed) on the thread it lives on. A 429 answer stops sending
-// for the time its Retry-After names, on the engine clock; a failed send is dropped,
+// for the time its Retry-After names (at most an hour), on the engine clock; a failed send is dropped,
 // never retried.
 class NetworkCrashReportTransport : public QObject, public CrashReportTransport {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds sendTimeout{8000};
     static constexpr qint64 defaultRetryAfterSeconds = 60;
+    // A longer Retry-After holds back for this long.
+    static constexpr std::chrono::seconds longestRetryAfter{3600};
 
     explicit NetworkCrashReportTransport(QObject* parent = nullptr);
     // With the given connect and receive limits.

@@ -24,18 +24,39 @@ struct SettingsRead {
     bool unreadable = false;
 };
 
+// The crash-report consent of a file that failed as a whole. It is read on its own, so
+// that a fault in another field never turns reports on against the user's word: a
+// stored true or false stands, an absent one is the usual default, and a file whose
+// consent cannot be read at all counts as no consent until the user gives it again.
+bool crashReportsConsentOf(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return false;
+    try {
+        return json::optionalBool(json::parseObject(*bytes), QStringLiteral("crashReportsEnabled")).value_or(true);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 SettingsRead readSettingsFile(const QString& path)
 {
     SettingsRead read;
     QFile file(path);
     if (!file.exists())
         return read;
+    std::optional<QByteArray> bytes;
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw JsonFormatError(QStringLiteral("cannot open settings.json"));
-        read.settings = settingsFromJson(json::parseObject(file.readAll()));
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw JsonFormatError(QStringLiteral("cannot read settings.json"));
+        bytes = content;
+        read.settings = settingsFromJson(json::parseObject(*bytes));
     } catch (const std::exception&) {
         read.settings = AppSettings();
+        read.settings.crashReportsEnabled = crashReportsConsentOf(bytes);
         read.unreadable = true;
     }
     return read;

@@ -30,8 +30,9 @@ public:
     static QString settingsFile(const QString& folder);
 
     // Reads the file into the current record. An unreadable or malformed file gives the
-    // defaults (and is kept as "settings.json.bad" before the first save replaces it);
-    // only an unusable folder fails.
+    // defaults (and is kept as "settings.json.bad" before the first save replaces it),
+    // except for the crash-report consent, read on its own: its stored value (absent: the
+    // default) when that reads, else off. Only an unusable folder fails.
     QCoro::Task<AppSettings> loadSettings();
     // Makes the record current at once and queues its write behind earlier saves. When
     // the write fails and no newer change was made, the record falls back to the last

@@ -20,7 +20,8 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QThreadPool>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 #include <optional>
@@ -199,11 +200,36 @@ void prepareFontsAfterFirstPaint(QWidget* placeholder)
     new FontsAfterFirstPaint(placeholder);
 }
 
+namespace {
+
+// The worker reaches the font database, which goes with the application object: the
+// application waits for it before it quits, however soon after start that is.
+QFuture<void>& fontWarming()
+{
+    static QFuture<void> warming;
+    return warming;
+}
+
+void waitForFontWarming()
+{
+    fontWarming().waitForFinished();
+}
+
+} // namespace
+
 void startPreparingFonts()
 {
     registerAppFonts();
+    auto* application = QCoreApplication::instance();
+    if (!application || application->closingDown() || fontWarming().isRunning())
+        return;
+    static const bool joinsAtQuit = [application] {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &waitForFontWarming);
+        return true;
+    }();
+    Q_UNUSED(joinsAtQuit);
     // The fonts are made here: their sizes follow the screen, which belongs to this thread.
-    QThreadPool::globalInstance()->start([fonts = typeRoleFonts()] { warmFonts(fonts); });
+    fontWarming() = QtConcurrent::run([fonts = typeRoleFonts()] { warmFonts(fonts); });
 }
 
 QWidget* createPlaceholderView()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QPromise>
 
 #include <deque>
 #include <memory>
@@ -13,6 +12,8 @@ namespace kestrovin {
 // waits. A slot is held by a `Permit` and given back when the permit goes, however its
 // holder ends: a waiter whose task is dropped while it waits still takes its turn and
 // passes the slot on at once. The semaphore may go before its permits and waiters.
+// When the application quits (or on `close`), every waiter ends at once without a slot
+// and later callers get none, so that no caller stays suspended past the event loop.
 // Lives on one thread.
 class AsyncSemaphore {
     struct State;
@@ -39,14 +40,21 @@ public:
 
     explicit AsyncSemaphore(int slotCount);
 
-    // Waits for a slot; at once when one is free and nobody waits.
+    // Waits for a slot; at once when one is free and nobody waits. The permit holds
+    // nothing once the semaphore is closed.
     QCoro::Task<Permit> acquire();
+    // Ends every waiter without a slot and refuses slots from now on; permits already
+    // held stay valid. Called by itself when the application quits.
+    void close();
+    bool isClosed() const;
 
     int slotCount() const;
     int active() const;
     int waiterCount() const;
 
 private:
+    struct Waiter;
+    class SlotAwaiter;
     static QCoro::Task<Permit> waitForSlot(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;

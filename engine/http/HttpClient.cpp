@@ -1,5 +1,6 @@
 #include "engine/http/HttpClient.h"
 
+#include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpExchange.h"
 #include "engine/http/HttpsTrust.h"
 #include "engine/http/NoCookieJar.h"
@@ -74,17 +75,32 @@ std::optional<QString> decodeBody(HttpResponse& response, HttpResponseType type)
     return std::nullopt;
 }
 
-HttpResponse answerOf(HttpRequest request, HttpResponseType type, HttpExchangeResult result)
-{
-    if (!result.answered)
-        throw HttpFailure(result.kind, std::move(request), std::nullopt, result.reason);
-
+// An answer with its body decoded, and what went wrong in decoding, if anything. The
+// request is joined later: this may run in a worker.
+struct DecodedAnswer {
     HttpResponse response;
-    response.status = result.status;
-    response.headers = std::move(result.headers);
-    response.body = std::move(result.body);
+    std::optional<QString> decodeError;
+};
+
+DecodedAnswer decodeAnswer(HttpExchangeResult result, HttpResponseType type)
+{
+    DecodedAnswer decoded;
+    decoded.response.status = result.status;
+    decoded.response.headers = std::move(result.headers);
+    decoded.response.body = std::move(result.body);
+    decoded.decodeError = decodeBody(decoded.response, type);
+    return decoded;
+}
+
+// From this size on a body is decoded in a background worker: parsing megabytes of JSON
+// or text on the UI thread would hold it up for seconds. Ordinary answers are a few KB.
+constexpr qsizetype decodeInWorkerFrom = 256 * 1024;
+
+HttpResponse answerOf(HttpRequest request, DecodedAnswer decoded)
+{
+    HttpResponse response = std::move(decoded.response);
     response.request = std::move(request);
-    const std::optional<QString> decodeError = decodeBody(response, type);
+    const std::optional<QString> decodeError = std::move(decoded.decodeError);
     if (!response.request.accepts(response.status)) {
         HttpRequest sent = response.request;
         const QString reason = QStringLiteral("status %1").arg(response.status);
@@ -227,12 +243,22 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request)
     else
         reply = m_network->sendCustomRequest(networkRequest, request.method, request.body);
 
-    const HttpExchange::Limits limits{request.connectTimeout.value_or(m_options.connectTimeout),
-                                      request.receiveTimeout.value_or(m_options.receiveTimeout)};
     const HttpResponseType type = request.responseType.value_or(m_options.responseType);
+    const HttpExchange::Limits limits{request.connectTimeout.value_or(m_options.connectTimeout),
+                                      request.receiveTimeout.value_or(m_options.receiveTimeout),
+                                      request.totalTimeout.value_or(m_options.totalTimeout),
+                                      request.maxBodyBytes.value_or(m_options.bodyLimits.forType(type))};
     HttpExchangeResult result = co_await HttpExchange::start(reply, !request.body.isEmpty(), limits, request.cancelToken);
     // The client may be gone by now; nothing below touches it.
-    co_return answerOf(std::move(request), type, std::move(result));
+    if (!result.answered)
+        throw HttpFailure(result.kind, std::move(request), std::nullopt, result.reason);
+    if (type == HttpResponseType::bytes || result.body.size() < decodeInWorkerFrom)
+        co_return answerOf(std::move(request), decodeAnswer(std::move(result), type));
+    auto decoding = runInBackgroundWorker([result = std::move(result), type]() mutable {
+        return decodeAnswer(std::move(result), type);
+    });
+    DecodedAnswer decoded = co_await std::move(decoding);
+    co_return answerOf(std::move(request), std::move(decoded));
 }
 
 } // namespace kestrovin

@@ -23,6 +23,10 @@ namespace kestrovin {
 // keeps no cookies and no cache, adds no headers of its own, and verifies HTTPS servers
 // against the process-wide HttpsTrust.
 //
+// Every exchange is bounded in time (connect, the gap between pieces of the answer, and
+// the whole exchange) and in size (the body limit of its response type); a large body is
+// decoded in a background worker.
+//
 // send() answers the response of an accepted status, or throws HttpFailure (with the
 // answer when one came) or HttpFormatError (an accepted answer whose body does not
 // decode). Used on the thread that made the client.

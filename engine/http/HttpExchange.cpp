@@ -1,6 +1,7 @@
 #include "engine/http/HttpExchange.h"
 
 #include <QMetaEnum>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringList>
 
@@ -69,6 +70,7 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
     m_promise.start();
     m_connectTimer.setSingleShot(true);
     m_receiveTimer.setSingleShot(true);
+    m_totalTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         abortWith(HttpFailureKind::connectTimeout,
                   QStringLiteral("no connection within %1 ms").arg(m_limits.connect.count()));
@@ -76,6 +78,10 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
     connect(&m_receiveTimer, &QTimer::timeout, this, [this] {
         abortWith(HttpFailureKind::receiveTimeout,
                   QStringLiteral("no answer data within %1 ms").arg(m_limits.receive.count()));
+    });
+    connect(&m_totalTimer, &QTimer::timeout, this, [this] {
+        abortWith(HttpFailureKind::totalTimeout,
+                  QStringLiteral("no complete answer within %1 ms").arg(m_limits.total.count()));
     });
 
     connect(reply, &QNetworkReply::encrypted, this, &HttpExchange::connected);
@@ -86,6 +92,10 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
         if (total > 0 && sent == total)
             requestOut();
     });
+    // The length checks come first: an answer refused for its size is not waited for.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkAnnouncedLength);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkBodySoFar(received); });
+    connect(reply, &QNetworkReply::readyRead, this, [this] { checkBodySoFar(m_reply->bytesAvailable()); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::answerProgress);
     connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::answerProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::answerProgress);
@@ -93,6 +103,7 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::replyFinished);
 
     m_connectTimer.start(m_limits.connect);
+    m_totalTimer.start(m_limits.total);
     if (m_cancelToken) {
         m_cancelCallback = m_cancelToken->onCancel([this] { abortWith(HttpFailureKind::cancellation, QStringLiteral("cancelled")); });
     }
@@ -128,9 +139,34 @@ void HttpExchange::requestOut()
 
 void HttpExchange::answerProgress()
 {
+    if (m_settled || m_abort)
+        return;
     connected();
     m_receiving = true;
     m_receiveTimer.start(m_limits.receive);
+}
+
+void HttpExchange::checkAnnouncedLength()
+{
+    // The length of an answer to HEAD describes a body that is never sent.
+    if (m_reply->operation() == QNetworkAccessManager::HeadOperation)
+        return;
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    bool known = false;
+    const qint64 length = announced.toLongLong(&known);
+    if (announced.isValid() && known && length > m_limits.maxBodyBytes) {
+        abortWith(HttpFailureKind::bodyTooLarge, QStringLiteral("an answer of %1 bytes, more than the %2 allowed")
+                                                     .arg(length)
+                                                     .arg(m_limits.maxBodyBytes));
+    }
+}
+
+void HttpExchange::checkBodySoFar(qint64 received)
+{
+    if (received > m_limits.maxBodyBytes) {
+        abortWith(HttpFailureKind::bodyTooLarge,
+                  QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes));
+    }
 }
 
 void HttpExchange::abortWith(HttpFailureKind kind, const QString& reason)
@@ -157,6 +193,12 @@ void HttpExchange::replyFinished()
         for (const auto& [name, value] : m_reply->rawHeaderPairs())
             result.headers.add(QString::fromLatin1(name), QString::fromLatin1(value));
         result.body = m_reply->readAll();
+        if (result.body.size() > m_limits.maxBodyBytes) {
+            // The last piece came with the end: refused all the same.
+            result = HttpExchangeResult();
+            result.kind = HttpFailureKind::bodyTooLarge;
+            result.reason = QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes);
+        }
     } else {
         result.kind = kindOf(error, m_connected, !m_sslErrors.isEmpty());
         if (result.kind == HttpFailureKind::badCertificate) {
@@ -181,6 +223,7 @@ void HttpExchange::settle(HttpExchangeResult result)
     m_settled = true;
     m_connectTimer.stop();
     m_receiveTimer.stop();
+    m_totalTimer.stop();
     if (m_cancelToken)
         m_cancelToken->removeCallback(m_cancelCallback);
     m_promise.addResult(std::move(result));

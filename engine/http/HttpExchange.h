@@ -30,14 +30,18 @@ struct HttpExchangeResult {
 
 // Watches one QNetworkReply through to its end: the connect limit runs until the
 // connection carries the request, the receive limit from when the request is out and
-// again after every piece of the answer, and the cancel token can abort it at any time.
-// There is no limit on sending. Lives as a child of the reply, so a reply destroyed with
-// its client still settles the future.
+// again after every piece of the answer, the total limit over the whole exchange, and
+// the cancel token can abort it at any time. An answer whose announced length or whose
+// bytes so far pass the body limit is aborted at once, before the rest is read. There
+// is no limit on sending other than the total one. Lives as a child of the reply, so a
+// reply destroyed with its client still settles the future.
 class HttpExchange : public QObject {
 public:
     struct Limits {
         std::chrono::milliseconds connect;
         std::chrono::milliseconds receive;
+        std::chrono::milliseconds total;
+        qint64 maxBodyBytes;
     };
 
     static QFuture<HttpExchangeResult> start(QNetworkReply* reply, bool sendsBody, Limits limits,
@@ -50,6 +54,8 @@ private:
     void connected();
     void requestOut();
     void answerProgress();
+    void checkAnnouncedLength();
+    void checkBodySoFar(qint64 received);
     void abortWith(HttpFailureKind kind, const QString& reason);
     void replyFinished();
     void settle(HttpExchangeResult result);
@@ -61,6 +67,7 @@ private:
     quint64 m_cancelCallback = 0;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;
+    QTimer m_totalTimer;
     bool m_connected = false;
     bool m_receiving = false;
     std::optional<std::pair<HttpFailureKind, QString>> m_abort;

@@ -19,6 +19,10 @@ QString httpFailureKindName(HttpFailureKind kind)
         return QStringLiteral("cancellation");
     case HttpFailureKind::connectionError:
         return QStringLiteral("connectionError");
+    case HttpFailureKind::bodyTooLarge:
+        return QStringLiteral("bodyTooLarge");
+    case HttpFailureKind::totalTimeout:
+        return QStringLiteral("totalTimeout");
     case HttpFailureKind::other:
         return QStringLiteral("other");
     }

@@ -13,6 +13,8 @@ enum class HttpFailureKind {
     badAnswer, // an answer came, with a status the request does not accept
     cancellation,
     connectionError,
+    bodyTooLarge, // the answer's body is, or would be, longer than the request allows
+    totalTimeout, // the whole exchange took longer than its total limit
     other,
 };
 

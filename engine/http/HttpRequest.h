@@ -36,6 +36,9 @@ struct HttpRequest {
     std::optional<CancelToken> cancelToken;
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> totalTimeout;
+    // The longest body accepted; unset takes the client's limit for the response type.
+    std::optional<qint64> maxBodyBytes;
 
     static HttpRequest get(QString path);
     static HttpRequest post(QString path);

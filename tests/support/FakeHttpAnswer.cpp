@@ -75,4 +75,10 @@ FakeHttpAnswer& FakeHttpAnswer::trickled(int chunks, int intervalMs)
     return *this;
 }
 
+FakeHttpAnswer& FakeHttpAnswer::withoutLength()
+{
+    unsized = true;
+    return *this;
+}
+
 } // namespace kestrovin::test

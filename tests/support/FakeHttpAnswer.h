@@ -19,6 +19,7 @@ struct FakeHttpAnswer {
     bool dropConnection = false;    // close the connection instead of answering
     int chunkCount = 1;         // send the body in this many pieces...
     int chunkIntervalMs = 0;    // ...this far apart (the headers go out at once)
+    bool unsized = false;       // no content-length: the body ends when the connection closes
 
     static FakeHttpAnswer json(QByteArray body, int status = 200);
     static FakeHttpAnswer text(QByteArray body, int status = 200);
@@ -31,6 +32,7 @@ struct FakeHttpAnswer {
     FakeHttpAnswer& after(int milliseconds);
     FakeHttpAnswer& held();
     FakeHttpAnswer& trickled(int chunks, int intervalMs);
+    FakeHttpAnswer& withoutLength();
 };
 
 } // namespace kestrovin::test

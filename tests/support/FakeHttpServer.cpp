@@ -342,15 +342,21 @@ void FakeHttpServer::writeAnswer(const std::shared_ptr<Connection>& connection, 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(scripted.status) + ' ' + reasonPhrase(scripted.status) + "\r\n";
     for (const auto& [name, value] : scripted.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(scripted, "content-length"))
+    if (scripted.unsized)
+        head += "connection: close\r\n";
+    else if (!hasHeader(scripted, "content-length"))
         head += "content-length: " + QByteArray::number(scripted.body.size()) + "\r\n";
     head += "\r\n";
 
     const int chunks = std::max(1, scripted.chunkCount);
     const qsizetype pieceSize = (scripted.body.size() + chunks - 1) / chunks;
+    const bool closeAtEnd = scripted.unsized;
     if (chunks == 1 || pieceSize == 0) {
         connection->socket->write(head + scripted.body);
-        finishAnswer(connection);
+        if (closeAtEnd)
+            connection->socket->disconnectFromHost();
+        else
+            finishAnswer(connection);
         return;
     }
     connection->socket->write(head);
@@ -359,7 +365,7 @@ void FakeHttpServer::writeAnswer(const std::shared_ptr<Connection>& connection, 
         pieces->append(scripted.body.mid(at, pieceSize));
     auto* timer = new QTimer(connection->socket);
     std::weak_ptr<Connection> weak = connection;
-    connect(timer, &QTimer::timeout, this, [this, weak, pieces, timer] {
+    connect(timer, &QTimer::timeout, this, [this, weak, pieces, timer, closeAtEnd] {
         const auto live = weak.lock();
         if (!live || !live->socket || pieces->isEmpty()) {
             timer->deleteLater();
@@ -368,7 +374,10 @@ void FakeHttpServer::writeAnswer(const std::shared_ptr<Connection>& connection, 
         live->socket->write(pieces->takeFirst());
         if (pieces->isEmpty()) {
             timer->deleteLater();
-            finishAnswer(live);
+            if (closeAtEnd)
+                live->socket->disconnectFromHost();
+            else
+                finishAnswer(live);
         }
     });
     timer->start(scripted.chunkIntervalMs);

@@ -4,6 +4,9 @@
 #include "app/steam/local/BinaryKeyValuesScanner.h"
 #include "app/steam/local/FormatError.h"
 #include "app/steam/local/KeyValue.h"
+#include "app/steam/local/SteamFileWarnings.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -405,6 +408,18 @@ std::optional<int> countRecordedUnlocks(const QByteArray& bytes)
     if (!counter.hasCache())
         return std::nullopt;
     return counter.count();
+}
+
+void warnUnreadableStatsFile(const QString& path, const QByteArray& bytes)
+{
+    QString fault = QStringLiteral("it holds no \"cache\" section");
+    try {
+        parseBinaryKeyValues(bytes);
+    } catch (const FormatError& error) {
+        fault = QStringLiteral("not a binary KeyValues file: ") + error.message();
+    }
+    warnOncePerSteamFile(path, QStringLiteral("[steam] stats file %1 cannot be read (%2); its unlocks are left out")
+                                   .arg(QFileInfo(path).fileName(), fault));
 }
 
 } // namespace kestrovin

@@ -57,4 +57,9 @@ std::optional<std::vector<std::pair<QString, qint64>>> readUnlockTimes(const QBy
 // none when it does not parse or has no "cache" map.
 std::optional<int> countRecordedUnlocks(const QByteArray& bytes);
 
+// Logs, once per file in a run, why a user stats file gives no unlock times: the
+// parser's complaint, or a tree without its "cache" map. For a file whose
+// countRecordedUnlocks or readUnlockTimes gave none.
+void warnUnreadableStatsFile(const QString& path, const QByteArray& bytes);
+
 } // namespace kestrovin

@@ -26,7 +26,10 @@ QHash<QString, qint64> unlockTimesFor(const QString& statsFile, const QHash<QStr
 {
     if (bitNames.isEmpty() || !steamFileModified(statsFile))
         return {};
-    const auto times = readUnlockTimes(readSteamFileBytes(statsFile));
+    const QByteArray bytes = readSteamFileBytes(statsFile);
+    const auto times = readUnlockTimes(bytes);
+    if (!times)
+        warnUnreadableStatsFile(statsFile, bytes);
     if (!times || times->empty())
         return {};
     return joinUnlockTimes(*times, bitNames);
@@ -64,7 +67,10 @@ QHash<QString, qint64> readLocalUnlockTimesIn(const QString& statsDir, qint64 ac
     try {
         if (!steamFileModified(statsFile) || !steamFileModified(schemaFile))
             return {};
-        const auto times = readUnlockTimes(readSteamFileBytes(statsFile));
+        const QByteArray bytes = readSteamFileBytes(statsFile);
+        const auto times = readUnlockTimes(bytes);
+        if (!times)
+            warnUnreadableStatsFile(statsFile, bytes);
         if (!times || times->empty())
             return {};
         return joinUnlockTimes(*times, readSchemaBitNames(readSteamFileBytes(schemaFile)));

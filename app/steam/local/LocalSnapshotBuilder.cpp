@@ -89,8 +89,9 @@ std::optional<int> countSchemaAchievements(const QString& file)
     } catch (const FileSystemError&) {
         return std::nullopt;
     } catch (const FormatError& error) {
+        // The scan is not repeated in this run, so the count stays out until the next start.
         logWarning(QStringLiteral("[steam] schema ") + QFileInfo(file).fileName()
-                   + QStringLiteral(" not parseable (mid-write?): ") + error.message());
+                   + QStringLiteral(" not parseable, left out of this run's counts: ") + error.message());
         return std::nullopt;
     }
 }
@@ -101,8 +102,10 @@ std::optional<StatsFileSummary> readStatsFileSummary(const QString& file)
         QDateTime modified;
         const QByteArray bytes = readSteamFileBytes(file, &modified);
         const auto count = countRecordedUnlocks(bytes);
-        if (!count)
+        if (!count) {
+            warnUnreadableStatsFile(file, bytes);
             return std::nullopt;
+        }
         return StatsFileSummary{modified, *count};
     } catch (const FileSystemError&) {
         return std::nullopt;

@@ -19,11 +19,11 @@ const QRegularExpression& statsFileNamePattern();
 LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAppId);
 
 // The number of achievements of a schema file; none when it cannot be read, and after
-// the "(mid-write?)" warning when it does not parse.
+// a warning when it does not parse.
 std::optional<int> countSchemaAchievements(const QString& file);
 
 // The modification time and unlock count of a user stats file; none when it cannot be
-// read or does not parse.
+// read, and after a warning (once per file in a run) when it does not parse.
 std::optional<StatsFileSummary> readStatsFileSummary(const QString& file);
 
 } // namespace kestrovin

@@ -4,6 +4,7 @@
 #include "app/steam/local/FileSystemError.h"
 #include "app/steam/local/KeyValue.h"
 #include "app/steam/local/SteamFileAccess.h"
+#include "app/steam/local/SteamFileWarnings.h"
 #include "app/steam/local/SteamInteger.h"
 #include "app/steam/local/TextVdfParser.h"
 
@@ -20,6 +21,18 @@ QStringList listManifests(const QString& steamApps)
 {
     static const QRegularExpression manifestName(QStringLiteral("appmanifest_\\d+\\.acf$"));
     return listSteamFolderFiles(steamApps).filter(manifestName);
+}
+
+void warnMissingLibrary(const QString& library)
+{
+    QString what;
+    try {
+        what = steamFolderExists(library) ? QStringLiteral("has no steamapps folder") : QStringLiteral("does not exist");
+    } catch (const FileSystemError& error) {
+        what = QStringLiteral("cannot be looked at (") + error.reason() + QLatin1Char(')');
+    }
+    warnOncePerSteamFile(library, QStringLiteral("[steam] library folder %1 named in libraryfolders.vdf %2; skipped")
+                                      .arg(library, what));
 }
 
 } // namespace
@@ -82,8 +95,13 @@ QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excluded
         const QString steamApps = library + QStringLiteral("/steamapps");
         QStringList manifests;
         try {
-            if (!steamFolderExists(steamApps))
+            if (!steamFolderExists(steamApps)) {
+                // A library that "libraryfolders.vdf" names (a removed drive, a deleted
+                // folder) is worth a word; the Steam folder without one is simply empty.
+                if (library != steamDir)
+                    warnMissingLibrary(library);
                 continue;
+            }
             manifests = listManifests(steamApps);
         } catch (const FileSystemError& error) {
             // An unreadable library (say, a removable volume) must not hide the others.
@@ -95,6 +113,14 @@ QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excluded
             try {
                 game = readAppManifest(readSteamFileText(manifest));
             } catch (const FileSystemError&) {
+                continue;
+            }
+            if (game && game->installDir && !isPlainFileName(*game->installDir)) {
+                // The folder name joins "steamapps/common": text from a file must not
+                // steer that path anywhere else.
+                warnOncePerSteamFile(manifest, QStringLiteral("[steam] %1: installdir \"%2\" is not a plain folder name; "
+                                                              "the game counts as not installed")
+                                                   .arg(manifest, *game->installDir));
                 continue;
             }
             if (game && game->appId != excludedAppId)

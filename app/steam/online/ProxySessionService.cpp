@@ -7,6 +7,7 @@
 #include "app/steam/online/ProxySessionClient.h"
 #include "engine/async/Clock.h"
 #include "engine/async/SharedLoads.h"
+#include "engine/async/TimeLimit.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -18,6 +19,14 @@ namespace {
 std::optional<QString> accessTokenOf(const std::optional<ProxySessionToken>& token)
 {
     return token ? std::optional<QString>(token->accessToken) : std::nullopt;
+}
+
+QCoro::Task<std::optional<ProxySessionToken>> mintOnce(ProxySessionService::Mint mint, QString installationId,
+                                                       QString steamId)
+{
+    auto minting = mint(std::move(installationId), std::move(steamId));
+    ProxySessionToken token = co_await std::move(minting);
+    co_return std::optional<ProxySessionToken>(std::move(token));
 }
 
 } // namespace
@@ -55,10 +64,18 @@ QCoro::Task<std::optional<ProxySessionToken>> ProxySessionService::mintAndCacheT
     QPointer<ProxySessionService> self(this);
     std::optional<ProxySessionToken> token;
     try {
-        auto minting = m_mint(m_installationId, steamId);
+        // Every player-data request waits for this mint: a session server that trickles
+        // its answer must not hold them all for longer than the limit.
+        auto minting = withTimeLimit(mintOnce(m_mint, m_installationId, steamId), mintTimeLimit,
+                                     std::optional<ProxySessionToken>());
         token = co_await std::move(minting);
     } catch (...) {
         logWarning(QStringLiteral("[proxy-session] could not mint a token: ") + describeError(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (!token) {
+        logWarning(QStringLiteral("[proxy-session] could not mint a token: no answer within %1 ms")
+                       .arg(mintTimeLimit.count()));
         co_return std::nullopt;
     }
     if (self) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
     // A cached token is reused only while more than this much of its life remains.
     static constexpr qint64 renewalMarginSeconds = 300;
+    // The longest wait for one mint, on the engine clock; a later token is dropped.
+    static constexpr std::chrono::milliseconds mintTimeLimit{15000};
 
     ProxySessionService(Mint mint, QString installationId, QObject* parent = nullptr);
 
@@ -40,8 +43,8 @@ public:
     // The access token to send for this Steam id, minted when the cached one does not
     // serve; none for an empty Steam id or when no token can be had. Never throws.
     QCoro::Task<std::optional<QString>> tokenForSteamId(QString steamId);
-    // Mints a token and caches it; none (after a warning) when minting fails, and the
-    // cache is then left as it was. Never throws.
+    // Mints a token and caches it; none (after a warning) when minting fails or takes
+    // longer than mintTimeLimit, and the cache is then left as it was. Never throws.
     QCoro::Task<std::optional<ProxySessionToken>> mintAndCacheToken(QString steamId);
     void forgetCachedToken();
 

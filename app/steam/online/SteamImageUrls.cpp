@@ -3,6 +3,7 @@
 #include "app/core/BuildSettings.h"
 #include "app/steam/local/SteamFileAccess.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace kestrovin {
@@ -32,8 +33,19 @@ QString steamCdnIconFolderUrl(int appId)
 
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName)
 {
+    // The store names newer images inside a folder of their own ("<hash>/header.jpg"),
+    // so the name may have several segments; each must be a plain name, and each is
+    // encoded so that "?", "#" or "%" stay part of it instead of steering the path or
+    // the query on the store host.
+    const QStringList segments = fileName.split(QLatin1Char('/'));
+    QStringList encoded;
+    for (const QString& segment : segments) {
+        if (!isPlainFileName(segment))
+            return QString();
+        encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
+    }
     QString path = assetUrlFormat;
-    path.replace(QStringLiteral("${FILENAME}"), fileName);
+    path.replace(QStringLiteral("${FILENAME}"), encoded.join(QLatin1Char('/')));
     return build::steamStoreAssetsBase() + QStringLiteral("/store_item_assets/") + path;
 }
 

@@ -16,7 +16,9 @@ QString steamCdnIconUrlOn(const QString& cdnBase, int appId, const QString& icon
 QString steamCdnIconFolderUrl(int appId);
 
 // A store image: "<store-assets>/store_item_assets/" and the store's asset URL format
-// with every "${FILENAME}" replaced by the file name.
+// with every "${FILENAME}" replaced by the file name, each of its "/"-separated segments
+// percent-encoded. A name with a segment that is not a plain file name (empty, ".",
+// "..", or holding "\" or NUL) gives no URL: the empty text.
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName);
 
 // The header image of an app that the store did not describe.

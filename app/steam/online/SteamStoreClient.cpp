@@ -21,7 +21,10 @@ std::optional<QString> imageUrl(const std::optional<QString>& format, const std:
 {
     if (!format || !fileName)
         return std::nullopt;
-    return storeImageUrl(*format, *fileName);
+    QString url = storeImageUrl(*format, *fileName);
+    if (url.isEmpty())
+        return std::nullopt; // a name that would climb out of the app's folder
+    return url;
 }
 
 // One described app; absent for an item that was not answered with success 1 or that

@@ -188,7 +188,8 @@ QCoro::Task<QList<PlayerAchievement>> SteamWebApiClient::schedulePlayerAchieveme
     QPointer<SteamWebApiClient> self(this);
     // The slot is handed on however the request ends.
     const AsyncSemaphore::Permit slot = co_await m_requestSlots.acquire();
-    if (!self)
+    // No slot once the application quits.
+    if (!self || !slot.holds())
         throw clientClosed();
     co_return co_await self->requestPlayerAchievements(steamId, appId, scan);
 }

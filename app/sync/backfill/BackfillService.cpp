@@ -2,6 +2,7 @@
 
 #include "app/core/AppLog.h"
 #include "app/core/TracedError.h"
+#include "app/steam/online/StoreItemBatchLoader.h"
 #include "app/sync/cache/GuardedCacheWrite.h"
 #include "app/sync/library/LibraryList.h"
 #include "app/sync/backfill/PlayerStatsRecords.h"
@@ -65,20 +66,25 @@ QCoro::Task<QList<int>> backfillCandidates(BackfillService service)
 
 QCoro::Task<QHash<int, QString>> storeNamesForBackfill(BackfillService service, QList<int> appIds)
 {
+    // Asked in chunks, one after another, as the batch loader asks: the ids travel in
+    // the URL, and servers refuse one that is too long. A failed chunk loses only its
+    // own names.
     QHash<int, QString> names;
-    try {
-        QCoro::Task<QHash<int, StoreItem>> fetch = service.storeNames(std::move(appIds));
-        const QHash<int, StoreItem> items = co_await std::move(fetch);
-        for (auto it = items.cbegin(); it != items.cend(); ++it) {
-            if (!it->name.isEmpty())
-                names.insert(it.key(), it->name);
+    const qsizetype chunkSize = StoreItemBatchLoader::batchSize;
+    for (qsizetype start = 0; start < appIds.size(); start += chunkSize) {
+        try {
+            QCoro::Task<QHash<int, StoreItem>> fetch = service.storeNames(appIds.mid(start, chunkSize));
+            const QHash<int, StoreItem> items = co_await std::move(fetch);
+            for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                if (!it->name.isEmpty())
+                    names.insert(it.key(), it->name);
+            }
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            logWarning(QStringLiteral("[backfill] store names unavailable (%1) — falling back to what is on disk")
+                           .arg(describeError(error)),
+                       error);
         }
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        logWarning(QStringLiteral("[backfill] store names unavailable (%1) — falling back to what is on disk")
-                       .arg(describeError(error)),
-                   error);
-        names.clear();
     }
     co_return names;
 }

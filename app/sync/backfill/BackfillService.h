@@ -45,7 +45,8 @@ QCoro::Task<int> runBackfill(BackfillService service);
 // The app ids that look finished (local stats file, or a cached snapshot) and are not
 // verified for the account, ascending.
 QCoro::Task<QList<int>> backfillCandidates(BackfillService service);
-// App id to store name, only non-empty names; empty when the store cannot be asked.
+// App id to store name, only non-empty names. The store is asked for 50 ids at a time,
+// one request after another; the ids of a request that fails get no name.
 QCoro::Task<QHash<int, QString>> storeNamesForBackfill(BackfillService service, QList<int> appIds);
 // True when the game now carries a completion. Never throws.
 QCoro::Task<bool> backfillGame(BackfillService service, int appId, QString name);

@@ -62,6 +62,9 @@ QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::fetchPlay
         co_return std::nullopt;
     // The slot goes back however the read ends.
     const AsyncSemaphore::Permit slot = co_await self->m_slots.acquire();
+    // No slot once the application quits: the read ends unread.
+    if (!slot.holds())
+        co_return std::nullopt;
     QCoro::Task<> turn = self->m_spacer.waitTurn();
     co_await std::move(turn);
     co_return co_await self->readPlayerStats(appId, scan);

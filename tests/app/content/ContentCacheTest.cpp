@@ -138,6 +138,30 @@ TEST_F(ContentCacheTest, FileFailuresAreLoggedOrRaisedAsEachOperationPromises)
         EXPECT_TRUE(record.error) << record.message.toStdString();
 }
 
+TEST_F(ContentCacheTest, AWriteReplacesTheBodyWholeAndAFailedOneLeavesTheOldBody)
+{
+    const QByteArray oldBody(4096, 'o');
+    await(m_cache.writeContentCache(QStringLiteral("570"), oldBody, QStringLiteral("\"v1\"")));
+
+    // A reader that opened the old body goes on seeing all of it: the new one arrives
+    // as another file, never by cutting and rewriting this one.
+    QFile reader(path(QStringLiteral("570.bin")));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    await(m_cache.writeContentCache(QStringLiteral("570"), "new", QStringLiteral("\"v2\"")));
+    EXPECT_EQ(reader.readAll(), oldBody);
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), (CachedBlob{"new", QStringLiteral("\"v2\"")}));
+
+    // A write that cannot finish (here its temporary file is blocked, as a full disk
+    // would stop it) leaves the last whole body, without a validator, and no stray file.
+    blockWith(QStringLiteral("570.bin.tmp"));
+    EXPECT_THROW(await(m_cache.writeContentCache(QStringLiteral("570"), QByteArray(8192, 'n'), std::nullopt)),
+                 ContentCacheError);
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), (CachedBlob{"new", std::nullopt}));
+    QDir(path(QStringLiteral("570.bin.tmp"))).removeRecursively();
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("570.bin")}));
+}
+
 TEST_F(ContentCacheTest, UnknownFolderIsAMissAndAFailedWriteUntilTheHostNamesOne)
 {
     m_dirs.setUnknown();

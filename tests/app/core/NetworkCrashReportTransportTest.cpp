@@ -30,6 +30,14 @@ protected:
     FakeHttpServer server;
 };
 
+HttpClientOptions limits(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+{
+    HttpClientOptions options;
+    options.connectTimeout = connect;
+    options.receiveTimeout = receive;
+    return options;
+}
+
 // Starts a flush and reports its end in `done`.
 void startFlush(NetworkCrashReportTransport* transport, int timeoutMs, bool* done)
 {
@@ -53,12 +61,19 @@ TEST_F(CrashTransportTest, PostsEachEnvelopeAndHoldsBackAsLongAsA429Asks)
         {"5xx", FakeHttpAnswer::withStatus(503), 0s},
         {"429 with retry-after", FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "30"), 30s},
         {"429 without retry-after", FakeHttpAnswer::withStatus(429), 60s},
+        {"429 with the largest 64-bit retry-after",
+         FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "9223372036854775807"), 3600s},
+        {"429 with a retry-after past 64 bits",
+         FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "184467440737095516160"), 3600s},
+        {"429 with a retry-after just past an hour", FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "3601"), 3600s},
+        {"429 with a negative retry-after", FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "-5"), 60s},
+        {"429 with a date", FakeHttpAnswer::withStatus(429).withHeader("Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"), 60s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
         server.on("POST", envelopePath, row.answer);
-        NetworkCrashReportTransport transport(HttpClientOptions{2000ms, 2000ms, HttpResponseType::bytes});
+        NetworkCrashReportTransport transport(limits(2000ms, 2000ms));
         sendOne(transport, row.name);
         EXPECT_EQ(transport.pendingCount(), 1);
         await(transport.flush(2000));
@@ -90,7 +105,7 @@ TEST_F(CrashTransportTest, PostsEachEnvelopeAndHoldsBackAsLongAsA429Asks)
 TEST_F(CrashTransportTest, ASendThatTimesOutIsDroppedAndTheNextOneGoes)
 {
     server.on("POST", envelopePath, FakeHttpAnswer::json("{}").held());
-    NetworkCrashReportTransport transport(HttpClientOptions{2000ms, 200ms, HttpResponseType::bytes});
+    NetworkCrashReportTransport transport(limits(2000ms, 200ms));
     sendOne(transport);
     // The flush's own limit is on the virtual clock, which stands still: it ends with the send.
     await(transport.flush(2000));

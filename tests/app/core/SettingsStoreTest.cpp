@@ -93,13 +93,14 @@ TEST(SettingsStore, LoadFallsBackToDefaultsAndKeepsABadFile)
     struct Row {
         QByteArray content; // empty: no file
         bool keptAsBad;
+        bool crashReportsEnabled; // the one field a damaged file can still turn off
     };
     const Row rows[] = {
-        {{}, false},
-        {"not json", true},
-        {"[1,2]", true},
-        {R"({"hideGuaranteed":"yes","themeMode":"dark"})", true},
-        {"{\"themeMode\":\"\xff\"}", true},
+        {{}, false, true},
+        {"not json", true, false},
+        {"[1,2]", true, false},
+        {R"({"hideGuaranteed":"yes","themeMode":"dark"})", true, true},
+        {"{\"themeMode\":\"\xff\"}", true, false},
     };
     for (const Row& row : rows) {
         FakeStandardDirs dirs;
@@ -107,7 +108,8 @@ TEST(SettingsStore, LoadFallsBackToDefaultsAndKeepsABadFile)
         if (!row.content.isEmpty())
             writeRaw(path, row.content);
         SettingsStore store;
-        EXPECT_EQ(await(store.loadSettings()), AppSettings()) << row.content.constData();
+        EXPECT_EQ(await(store.loadSettings()), copyWithSettings(AppSettings(), {.crashReportsEnabled = row.crashReportsEnabled}))
+            << row.content.constData();
         EXPECT_EQ(readAll(path), row.content); // the file is not touched by a load
 
         auto sink = std::make_shared<CapturingLogSink>();
@@ -117,6 +119,41 @@ TEST(SettingsStore, LoadFallsBackToDefaultsAndKeepsABadFile)
         EXPECT_EQ(readAll(path + QStringLiteral(".bad")), row.keptAsBad ? row.content : QByteArray());
         EXPECT_EQ(sink->messages(LogLevel::warning).size(), row.keptAsBad ? 1 : 0) << row.content.constData();
         EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), changed(2));
+    }
+}
+
+TEST(SettingsStore, ADamagedFileKeepsItsCrashReportConsentAndTheNextSaveWritesIt)
+{
+    struct Row {
+        QByteArray content;
+        bool crashReportsEnabled;
+    };
+    const Row rows[] = {
+        {R"({"crashReportsEnabled":false,"hideGuaranteed":"no"})", false},
+        {R"({"hideGuaranteed":"no","crashReportsEnabled":true})", true},
+        {R"({"hideGuaranteed":"no"})", true}, // never chosen: the default
+        {R"({"hideGuaranteed":"no","crashReportsEnabled":null})", true},
+        {R"({"crashReportsEnabled":"false","hideGuaranteed":"no"})", false},
+        {R"({"crashReportsEnabled":0})", false},
+        {R"({"crashReportsEnabled":false,"hideGuar)", false}, // cut off: not JSON
+        {R"([{"crashReportsEnabled":true}])", false},
+    };
+    for (const Row& row : rows) {
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("settings.json"));
+        writeRaw(path, row.content);
+        SettingsStore store;
+        const AppSettings loaded = await(store.loadSettings());
+        EXPECT_EQ(loaded, copyWithSettings(AppSettings(), {.crashReportsEnabled = row.crashReportsEnabled}))
+            << row.content.constData();
+        EXPECT_EQ(store.current(), loaded);
+
+        // Any later change keeps the consent as read; only the user's own switch turns it on.
+        await(awaitFuture(store.saveSettings(copyWithSettings(store.current(), {.themeMode = ThemeMode::dark}))));
+        const AppSettings written = settingsFromJson(json::parseObject(readAll(path)));
+        EXPECT_EQ(written.crashReportsEnabled, row.crashReportsEnabled) << row.content.constData();
+        EXPECT_EQ(written.themeMode, ThemeMode::dark);
+        EXPECT_EQ(readAll(path + QStringLiteral(".bad")), row.content);
     }
 }
 

@@ -340,19 +340,31 @@ TEST_F(RealStartUp, ReadsConfigurationAndSettingsTwiceAndReportsOnlyTheSecondCon
 
 TEST_F(RealStartUp, SettingsThatTurnReportsOffStartTheAppDirectly)
 {
-    test::writeRaw(dirs.file("settings.json"), R"({"crashReportsEnabled":false})");
-    ScopedProcessEnvironment environment({{"STEAM_WEB_API_KEY", "0123"}, {"CRASH_REPORT_DSN", endpoint.dsn()}});
-    bool reportingDuringStart = true;
-    StartUpSteps quiet = steps();
-    quiet.setUpHttpsTrust = []() -> QCoro::Task<CaTrustMode> { co_return CaTrustMode::platformOnly; };
-    quiet.runRootApp = [&] {
-        reportingDuringStart = CrashReportClient::isRunning();
-        serviceLocator().get<AppConfig>();
+    // A damaged file still says no: a fault elsewhere in it, or a file that does not
+    // read at all, never turns reports on.
+    const QByteArray files[] = {
+        R"({"crashReportsEnabled":false})",
+        R"({"crashReportsEnabled":false,"hideGuaranteed":"no"})",
+        R"({"crashReportsEnabled":fal)",
     };
-    await(appMain(quiet));
-    EXPECT_FALSE(reportingDuringStart);
-    spinUntil([] { return false; }, 100);
-    EXPECT_TRUE(endpoint.requests().isEmpty());
+    for (const QByteArray& file : files) {
+        test::writeRaw(dirs.file("settings.json"), file);
+        ScopedProcessEnvironment environment({{"STEAM_WEB_API_KEY", "0123"}, {"CRASH_REPORT_DSN", endpoint.dsn()}});
+        bool reportingDuringStart = true;
+        StartUpSteps quiet = steps();
+        quiet.setUpHttpsTrust = []() -> QCoro::Task<CaTrustMode> { co_return CaTrustMode::platformOnly; };
+        quiet.runRootApp = [&] {
+            reportingDuringStart = CrashReportClient::isRunning();
+            serviceLocator().get<AppConfig>();
+        };
+        await(appMain(quiet));
+        EXPECT_FALSE(reportingDuringStart) << file.constData();
+        spinUntil([] { return false; }, 100);
+        EXPECT_TRUE(endpoint.requests().isEmpty()) << file.constData();
+        ASSERT_TRUE(serviceLocator().isRegistered<SettingsStore>());
+        EXPECT_FALSE(serviceLocator().get<SettingsStore>()->current().crashReportsEnabled) << file.constData();
+        serviceLocator().resetForTests();
+    }
 }
 
 TEST_F(RealStartUp, AnUnusableSupportFolderStopsStartUpBeforeTheRootApp)

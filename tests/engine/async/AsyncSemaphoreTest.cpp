@@ -1,7 +1,9 @@
 #include "engine/async/AsyncSemaphore.h"
 #include "engine/async/VirtualClock.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,52 @@ TEST(AsyncSemaphore, PermitsAndWaitersMayOutliveTheSemaphore)
     }
     clock.advance(3s);
     EXPECT_EQ(journal, (QStringList{"a starts@0", "a ends@1000", "b starts@1000", "b ends@2000"}));
+}
+
+namespace {
+
+// A caller that records whether it got a slot and that it ran to its end.
+QCoro::Task<> takeSlot(AsyncSemaphore* pool, QString name, QStringList* journal)
+{
+    const AsyncSemaphore::Permit permit = co_await pool->acquire();
+    journal->append(QStringLiteral("%1 %2").arg(name, permit.holds() ? QStringLiteral("holds") : QStringLiteral("ends")));
+}
+
+} // namespace
+
+TEST(AsyncSemaphore, WaitersEndWithoutASlotWhenTheApplicationQuits)
+{
+    struct Row {
+        const char* name;
+        bool quitThroughTheEventLoop;
+    };
+    for (const Row row : {Row{"close", false}, Row{"the application quits", true}}) {
+        SCOPED_TRACE(row.name);
+        AsyncSemaphore pool(1);
+        QStringList journal;
+        std::optional<AsyncSemaphore::Permit> held;
+        [](AsyncSemaphore* s, std::optional<AsyncSemaphore::Permit>* into) -> QCoro::Task<> {
+            into->emplace(co_await s->acquire());
+        }(&pool, &held);
+        takeSlot(&pool, "b", &journal);
+        takeSlot(&pool, "c", &journal);
+        if (row.quitThroughTheEventLoop) {
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+            held->release();
+        } else {
+            // A slot handed to b but not yet taken: b ends without it too.
+            held->release();
+            ASSERT_TRUE(journal.isEmpty());
+            pool.close();
+        }
+        EXPECT_EQ(journal, (QStringList{"b ends", "c ends"}));
+        EXPECT_TRUE(pool.isClosed());
+        EXPECT_EQ(pool.waiterCount(), 0);
+        EXPECT_EQ(pool.active(), 0);
+        takeSlot(&pool, "d", &journal);
+        EXPECT_EQ(journal.last(), QStringLiteral("d ends"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(journal.size(), 3);
+    }
 }

@@ -251,3 +251,132 @@ TEST(HttpClient, ARequestOfAClientThatIsDestroyedEndsAsCancelled)
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     EXPECT_EQ(kind, HttpFailureKind::cancellation);
 }
+
+namespace {
+
+// A JSON object of exactly `size` bytes (at least 8).
+QByteArray jsonOfSize(qsizetype size)
+{
+    return "{\"a\":\"" + QByteArray(size - 8, 'x') + "\"}";
+}
+
+HttpClientOptions limitedTo(qint64 json, qint64 text, qint64 bytes)
+{
+    HttpClientOptions options = quickLimits();
+    options.bodyLimits.json = json;
+    options.bodyLimits.text = text;
+    options.bodyLimits.bytes = bytes;
+    return options;
+}
+
+} // namespace
+
+TEST(HttpClient, AnAnswerLongerThanItsLimitFailsWithItsOwnKindBeforeItIsReadToTheEnd)
+{
+    FakeHttpServer server;
+    server.on("GET", "/fits", FakeHttpAnswer::json(jsonOfSize(1000)));
+    server.on("GET", "/one-more", FakeHttpAnswer::json(jsonOfSize(1001)));
+    // Announces 200 MB and sends a little: refused on the announcement, not waited for.
+    server.on("GET", "/announced", FakeHttpAnswer::json("{}").withHeader("content-length", "209715200"));
+    server.on("GET", "/unsized-fits", FakeHttpAnswer::json(jsonOfSize(1000)).withoutLength());
+    server.on("GET", "/unsized-long", FakeHttpAnswer::json(jsonOfSize(50000)).withoutLength().trickled(50, 5));
+    server.on("GET", "/text", FakeHttpAnswer::text(QByteArray(1500, 't')));
+    HttpClient client(server.baseUrl(), limitedTo(1000, 1000, 2000));
+
+    struct Row {
+        const char* path;
+        HttpResponseType type;
+        std::optional<qint64> requestLimit;
+        bool succeeds;
+    };
+    const Row rows[] = {
+        {"/fits", HttpResponseType::json, {}, true},
+        {"/one-more", HttpResponseType::json, {}, false},
+        {"/announced", HttpResponseType::json, {}, false},
+        {"/announced", HttpResponseType::bytes, {}, false},
+        {"/unsized-fits", HttpResponseType::json, {}, true},
+        {"/unsized-long", HttpResponseType::json, {}, false},
+        {"/unsized-long", HttpResponseType::bytes, {}, false},
+        {"/text", HttpResponseType::text, {}, false},
+        {"/text", HttpResponseType::bytes, {}, true},      // each kind has its own limit
+        {"/fits", HttpResponseType::json, 999, false},      // a request may ask for less...
+        {"/unsized-long", HttpResponseType::json, 60000, true}, // ...or more
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        HttpRequest request = getAs(QString::fromLatin1(row.path), row.type);
+        request.maxBodyBytes = row.requestLimit;
+        const std::optional<HttpFailure> failure = failureOf(client, request);
+        EXPECT_EQ(!failure, row.succeeds);
+        if (failure) {
+            EXPECT_EQ(failure->kind(), HttpFailureKind::bodyTooLarge) << failure->what();
+            EXPECT_FALSE(failure->response().has_value());
+            EXPECT_TRUE(failure->message().contains(QLatin1String("bytes"))) << failure->what();
+        }
+    }
+}
+
+TEST(HttpClient, TheBuiltInLimitsRefuseAHugeAnswer)
+{
+    FakeHttpServer server;
+    server.on("GET", "/announced", FakeHttpAnswer::json("{}").withHeader("content-length", "209715200"));
+    server.on("GET", "/endless", FakeHttpAnswer::json(jsonOfSize(17 * 1024 * 1024)).withoutLength());
+    HttpClientOptions options = roomForHandshakes();
+    HttpClient client(server.baseUrl(), options);
+    EXPECT_EQ(options.bodyLimits.json, 16 * 1024 * 1024);
+    EXPECT_EQ(options.bodyLimits.text, 16 * 1024 * 1024);
+
+    for (const char* path : {"/announced", "/endless"}) {
+        const std::optional<HttpFailure> failure = failureOf(client, HttpRequest::get(QString::fromLatin1(path)));
+        ASSERT_TRUE(failure) << path;
+        EXPECT_EQ(failure->kind(), HttpFailureKind::bodyTooLarge) << path;
+    }
+}
+
+TEST(HttpClient, ALargeAnswerIsDecodedAsAnyOther)
+{
+    // Bodies this large are decoded in a worker; what the caller gets is the same.
+    FakeHttpServer server;
+    QByteArray big = "[";
+    for (int i = 0; i < 100000; ++i)
+        big += QByteArray::number(i) + ',';
+    big += "0]";
+    server.on("GET", "/big", FakeHttpAnswer::json(big));
+    server.on("GET", "/big-broken", FakeHttpAnswer::json(big.left(big.size() - 1)));
+    server.on("GET", "/big-missing", FakeHttpAnswer::json(big, 404));
+    HttpClient client(server.baseUrl(), roomForHandshakes());
+
+    const HttpResponse response = await(client.send(HttpRequest::get(QStringLiteral("/big"))));
+    EXPECT_EQ(response.json.toArray().size(), 100001);
+    EXPECT_EQ(response.request.path, QStringLiteral("/big"));
+    EXPECT_THROW(await(client.send(HttpRequest::get(QStringLiteral("/big-broken")))), HttpFormatError);
+    const std::optional<HttpFailure> missing = failureOf(client, HttpRequest::get(QStringLiteral("/big-missing")));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind(), HttpFailureKind::badAnswer);
+    ASSERT_TRUE(missing->response());
+    EXPECT_EQ(missing->response()->status, 404);
+}
+
+TEST(HttpClient, TheTotalLimitEndsAnAnswerThatKeepsTrickling)
+{
+    // One byte every 50 ms never trips the 250 ms gap limit; only the total limit ends it.
+    FakeHttpServer server;
+    server.on("GET", "/trickle", FakeHttpAnswer::bytes(QByteArray(12, 'x')).trickled(12, 50));
+    HttpClient client(server.baseUrl(), quickLimits());
+
+    struct Row {
+        std::chrono::milliseconds total;
+        bool succeeds;
+    };
+    for (const Row& row : {Row{std::chrono::milliseconds(200), false}, Row{std::chrono::milliseconds(4000), true}}) {
+        HttpRequest request = getAs(QStringLiteral("/trickle"), HttpResponseType::bytes);
+        request.totalTimeout = row.total;
+        const std::optional<HttpFailure> failure = failureOf(client, request);
+        EXPECT_EQ(!failure, row.succeeds) << row.total.count();
+        if (failure) {
+            EXPECT_EQ(failure->kind(), HttpFailureKind::totalTimeout) << failure->what();
+            EXPECT_EQ(failure->message(), QStringLiteral("GET /trickle: no complete answer within 200 ms"));
+        }
+    }
+    EXPECT_EQ(HttpClientOptions().totalTimeout, std::chrono::seconds(30));
+}

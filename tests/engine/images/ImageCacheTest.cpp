@@ -184,6 +184,25 @@ TEST(ImageCache, AFailedOrUndecodableAnswerFailsAndKeepsNothing)
     }
 }
 
+TEST(ImageCache, ADownloadLongerThanAnImageMayBeIsRefusedAndKeepsNothing)
+{
+    Harness h;
+    constexpr qsizetype limit = 10 * 1024 * 1024;
+    h.server.on("GET", "/huge.png", FakeHttpAnswer::bytes(QByteArray(limit + 1, 'x')));
+    h.server.on("GET", "/announced.png", FakeHttpAnswer::bytes(pngOf(Qt::red)).withHeader("content-length", "1073741824"));
+    ImageCache cache(h.options());
+    for (const char* path : {"/huge.png", "/announced.png"}) {
+        try {
+            await(cache.load(h.url(QString::fromLatin1(path))));
+            ADD_FAILURE() << path << " was loaded";
+        } catch (const HttpFailure& failure) {
+            EXPECT_EQ(failure.kind(), HttpFailureKind::bodyTooLarge) << path;
+        }
+    }
+    EXPECT_TRUE(h.keptFiles().isEmpty());
+    EXPECT_EQ(cache.memoryBytes(), 0);
+}
+
 TEST(ImageCache, AKeptFileThatNoLongerDecodesIsDownloadedAgain)
 {
     Harness h;

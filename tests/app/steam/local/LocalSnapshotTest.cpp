@@ -1,9 +1,11 @@
+#include "app/steam/local/LocalGameAchievements.h"
 #include "app/steam/local/LocalSnapshotBuilder.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -35,8 +37,13 @@ TEST_F(LocalSnapshotTest, ScansTheMostRecentAccountInABackgroundWorker)
     ASSERT_EQ(snapshot.statsFiles.size(), 1);
     EXPECT_EQ(snapshot.statsFiles[440].unlockedCount, 1);
     EXPECT_TRUE(snapshot.statsFiles[440].modified.isValid());
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("[steam] schema UserGameStatsSchema_730.bin not parseable (mid-write?): "
-                                                     "bvdf: unterminated key at byte 6")});
+    // The folder is read in parallel: the lines come in any order.
+    QStringList lines = warnings();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("[steam] schema UserGameStatsSchema_730.bin not parseable, left out of this "
+                                                 "run's counts: bvdf: unterminated key at byte 6"),
+                                  QStringLiteral("[steam] stats file UserGameStats_456_730.bin cannot be read (not a binary "
+                                                 "KeyValues file: bvdf: unterminated key at byte 1); its unlocks are left out")}));
 }
 
 TEST_F(LocalSnapshotTest, WithoutAccountOrStatsFolderTheSnapshotIsPartial)
@@ -57,4 +64,67 @@ TEST_F(LocalSnapshotTest, AnUnlistableStatsFolderFailsTheSnapshot)
     ASSERT_TRUE(QFile::link(QStringLiteral("stats"), steam->statsDir()));
     SteamInstallationReader reader;
     EXPECT_ANY_THROW(await(reader.loadLocalSnapshot()));
+}
+
+TEST_F(LocalSnapshotTest, ADamagedHomeSaysOnceForEachFileWhatIsWrongWithIt)
+{
+    const QString steamDir = steam->steamDir();
+    steam->writeLoginUsers({{"76561197960266184", true}}); // account 456
+    const QString goneLibrary = home() + QStringLiteral("/removed-drive/SteamLibrary");
+    const QString emptyLibrary = home() + QStringLiteral("/EmptyLibrary");
+    QDir().mkpath(emptyLibrary);
+    steam->writeLibraryFolders({steamDir, goneLibrary, emptyLibrary});
+
+    struct Manifest {
+        qint64 appId;
+        QByteArray installDir;
+        bool installed;
+    };
+    const Manifest manifests[] = {
+        {440, "Team Fortress 2", true}, {10, "../../etc", false}, {20, "..", false}, {30, ".", false},
+        {40, "", false},                {50, "common/evil", false}, {60, "a\\b", false}, {70, "/etc", false},
+    };
+    for (const Manifest& manifest : manifests)
+        steam->writeAppManifest(steamDir, manifest.appId, "Game", manifest.installDir);
+
+    // A megabyte of noise where the account's stats file of 440 should be.
+    QByteArray noise(1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(36);
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    steam->writeFile(QStringLiteral("appcache/stats/UserGameStats_456_440.bin"), noise);
+    steam->writeSchema(440, {{"1", "0", "A", "A", std::nullopt, false, "a"}});
+
+    // Scanned again and again, as the app does: each file is named once.
+    for (int pass = 0; pass < 3; ++pass) {
+        const LocalSteamSnapshot snapshot = buildLocalSnapshot(steamDir, 0);
+        QList<qint64> installed;
+        for (const InstalledGame& game : snapshot.installedGames)
+            installed.append(game.appId);
+        EXPECT_EQ(installed, QList<qint64>{440});
+        EXPECT_TRUE(snapshot.statsFiles.isEmpty());
+        EXPECT_TRUE(readLocalUnlockTimesIn(steam->statsDir(), 456, 440).isEmpty());
+    }
+
+    QStringList lines = warnings();
+    lines.sort();
+    ASSERT_EQ(lines.size(), 10) << lines.join(QLatin1Char('\n')).toStdString();
+    QStringList expectedStarts;
+    for (const Manifest& manifest : manifests) {
+        if (!manifest.installed) {
+            expectedStarts.append(QStringLiteral("[steam] %1/steamapps/appmanifest_%2.acf: installdir \"%3\" is not a plain "
+                                                 "folder name; the game counts as not installed")
+                                      .arg(steamDir)
+                                      .arg(manifest.appId)
+                                      .arg(QString::fromUtf8(manifest.installDir)));
+        }
+    }
+    expectedStarts.append(QStringLiteral("[steam] library folder %1 named in libraryfolders.vdf does not exist; skipped").arg(goneLibrary));
+    expectedStarts.append(
+        QStringLiteral("[steam] library folder %1 named in libraryfolders.vdf has no steamapps folder; skipped").arg(emptyLibrary));
+    expectedStarts.append(QStringLiteral("[steam] stats file UserGameStats_456_440.bin cannot be read (not a binary KeyValues file: "));
+    expectedStarts.sort();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(expectedStarts[i])) << lines[i].toStdString() << "\n" << expectedStarts[i].toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("stats file")).constFirst().endsWith(QStringLiteral("); its unlocks are left out")));
 }

@@ -176,7 +176,9 @@ TEST_F(SteamInstallationReaderTest, ScansEveryLibraryOnceInLibraryOrder)
     EXPECT_EQ(secondIds, (QList<qint64>{10, 20, 40}));
     const auto noName = std::find_if(games.begin(), games.end(), [](const InstalledGame& g) { return g.appId == 40; });
     EXPECT_EQ(*noName, (InstalledGame{40, QString(), std::nullopt, std::nullopt}));
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral("[steam] appmanifest is not parseable (mid-write?): vdf: unclosed block at offset 12")});
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("[steam] appmanifest is not parseable (mid-write?): vdf: unclosed block at offset 12"),
+                                       QStringLiteral("[steam] library folder %1 named in libraryfolders.vdf does not exist; skipped")
+                                           .arg(missing)}));
 }
 
 TEST_F(SteamInstallationReaderTest, LibraryFoldersLayoutsAndFailures)

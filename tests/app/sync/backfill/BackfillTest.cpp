@@ -242,3 +242,36 @@ TEST_F(BackfillTest, StoreNamesKeepOnlyNonEmptyNamesAndAFailureFallsBackToDisk)
     EXPECT_EQ(log.sink->messages(LogLevel::warning),
               QStringList{QStringLiteral("[backfill] store names unavailable (store down) — falling back to what is on disk")});
 }
+
+TEST_F(BackfillTest, StoreNamesAreAskedFiftyIdsAtATimeAndAFailedRequestLosesOnlyItsOwn)
+{
+    QList<int> appIds;
+    for (int appId = 1; appId <= 120; ++appId)
+        appIds.append(appId);
+    QList<QList<int>> asked;
+    BackfillService made = service();
+    made.storeNames = [&asked](QList<int> ids) -> QCoro::Task<QHash<int, StoreItem>> {
+        asked.append(ids);
+        if (ids.contains(51))
+            throw std::runtime_error("URL too long");
+        QHash<int, StoreItem> items;
+        for (const int id : ids)
+            items.insert(id, StoreItem{id, QStringLiteral("Game %1").arg(id), {}, {}, {}});
+        co_return items;
+    };
+    ProgressLogCapture log;
+
+    const QHash<int, QString> names = await(storeNamesForBackfill(made, appIds));
+
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], appIds.mid(0, 50));
+    EXPECT_EQ(asked[1], appIds.mid(50, 50));
+    EXPECT_EQ(asked[2], appIds.mid(100));
+    EXPECT_EQ(names.size(), 70);
+    EXPECT_EQ(names.value(50), QStringLiteral("Game 50"));
+    EXPECT_FALSE(names.contains(51));
+    EXPECT_FALSE(names.contains(100));
+    EXPECT_EQ(names.value(101), QStringLiteral("Game 101"));
+    EXPECT_EQ(log.sink->messages(LogLevel::warning),
+              QStringList{QStringLiteral("[backfill] store names unavailable (URL too long) — falling back to what is on disk")});
+}

@@ -7,6 +7,9 @@
 #include "engine/http/HttpFailure.h"
 #include "tests/app/sync/progress/ProgressFixtures.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -31,20 +34,28 @@ protected:
         return times;
     }
     void advance(qint64 ms) { clock.advance(Clock::Duration(ms)); }
+
+    using Read = QFuture<std::optional<QList<PlayerAchievement>>>;
+    // Reads of games 1 to 5 at once, each held by the sources until released.
+    std::vector<Read> fiveHeldReads(PlayerStatsQueue& queue)
+    {
+        sources.hold = true;
+        for (int appId = 1; appId <= 5; ++appId)
+            sources.answers[appId] = statsOf(1, 2);
+        std::vector<Read> reads;
+        for (int appId = 1; appId <= 5; ++appId)
+            reads.push_back(shareTask(queue.fetchPlayerStats(appId, false)));
+        clock.settle();
+        return reads;
+    }
 };
 
 } // namespace
 
 TEST_F(PlayerStatsQueueTest, FiveReadsAtOnceStartOneSecondApartAndTheFourthWaitsForAFreeSlot)
 {
-    sources.hold = true;
-    for (int appId = 1; appId <= 5; ++appId)
-        sources.answers[appId] = statsOf(1, 2);
     const std::shared_ptr<PlayerStatsQueue> queue = sources.queue();
-    std::vector<QFuture<std::optional<QList<PlayerAchievement>>>> reads;
-    for (int appId = 1; appId <= 5; ++appId)
-        reads.push_back(shareTask(queue->fetchPlayerStats(appId, false)));
-    clock.settle();
+    std::vector<Read> reads = fiveHeldReads(*queue);
     EXPECT_EQ(queue->active(), 3);
     EXPECT_EQ(queue->waiterCount(), 2);
 
@@ -174,4 +185,26 @@ TEST_F(PlayerStatsQueueTest, CommunityFirstThenTheWebApiAndEveryReadErrorBecomes
         EXPECT_EQ(log.sink->messages(LogLevel::warning), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
         EXPECT_EQ(log.sink->messages(LogLevel::error), c.error.isEmpty() ? QStringList() : QStringList{c.error});
     }
+}
+
+TEST_F(PlayerStatsQueueTest, ReadsStillQueuedWhenTheApplicationQuitsEndAbsentWithoutARequest)
+{
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue();
+    std::vector<Read> reads = fiveHeldReads(*queue);
+    advance(2000);
+    ASSERT_EQ(sources.calls.size(), 3u);
+    ASSERT_EQ(queue->waiterCount(), 2);
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    // The two waiting reads ended at the quit, with no request of their own.
+    EXPECT_EQ(queue->waiterCount(), 0);
+    ASSERT_TRUE(reads[3].isFinished() && reads[4].isFinished());
+    EXPECT_EQ(reads[3].result(), std::nullopt);
+    EXPECT_EQ(reads[4].result(), std::nullopt);
+    sources.releaseAll();
+    clock.settle();
+    EXPECT_EQ(sources.calls.size(), 3u);
+    EXPECT_EQ(queue->active(), 0);
 }

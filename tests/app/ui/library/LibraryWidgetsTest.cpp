@@ -214,9 +214,11 @@ TEST_F(PageTest, AHoveredCardStaysHoveredWhenGamesAboveItLeaveAndHoverScalesItsC
     // After the 150 ms scale the cover reaches over its rounded corner.
     ASSERT_TRUE(spinUntil([&] { return !grid->cards().at(6)->isAnimating(); }));
     EXPECT_NEAR(grid->cards().at(6)->coverScale(), LibraryCard::hoverScale, 1e-9);
-    const QColor after = grid->viewport()->grab().toImage().pixelColor(corner);
     EXPECT_FALSE(near(before, rig.images->color, 40));
-    EXPECT_TRUE(near(after, rig.images->color, 40));
+    // The cover itself may still be on its way on a busy machine.
+    EXPECT_TRUE(spinUntil([&] {
+        return near(grid->viewport()->grab().toImage().pixelColor(corner), rig.images->color, 40);
+    }));
 
     rig.container->notifier(librarySearchQueryProvider).setQuery(QStringLiteral("eta"));
     ASSERT_TRUE(spinUntil([&] { return grid->games().size() == 2; }));

@@ -84,6 +84,49 @@ TEST(SteamImageUrls, AreBuiltOnTheBuiltInBases)
     EXPECT_EQ(fallbackStoreHeaderUrl(10), assets(QStringLiteral("steam/apps/10/header.jpg")));
 }
 
+TEST(SteamImageUrls, AStoreImageNameStaysInsideItsAppsFolderAndOutOfTheQuery)
+{
+    const QString format = QStringLiteral("steam/apps/10/${FILENAME}?t=5");
+    struct Row {
+        const char* name;
+        const char* url; // empty: refused
+    };
+    const Row rows[] = {
+        {"header.jpg", "steam/apps/10/header.jpg?t=5"},
+        {"9246a1154a6a/header.jpg", "steam/apps/10/9246a1154a6a/header.jpg?t=5"},
+        {"h.jpg?t=9&x=1#top", "steam/apps/10/h.jpg%3Ft%3D9%26x%3D1%23top?t=5"},
+        {"100% done.jpg", "steam/apps/10/100%25%20done.jpg?t=5"},
+        {"../../../../sub/evil.jpg", ""},
+        {"a/../../b.jpg", ""},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"/root.jpg", ""},
+        {"a//b.jpg", ""},
+        {"a\\..\\b.jpg", ""},
+    };
+    for (const Row& row : rows) {
+        const QString expected = *row.url ? assets(QString::fromUtf8(row.url)) : QString();
+        EXPECT_EQ(storeImageUrl(format, QString::fromUtf8(row.name)), expected) << row.name;
+    }
+}
+
+TEST_F(StoreTest, AnImageWhoseNameIsRefusedIsAbsentAndTheOthersStay)
+{
+    QJsonObject item = describedItem(10);
+    QJsonObject itemAssets = item.value("assets").toObject();
+    itemAssets.insert("header", "../../../../app/10/header.jpg");
+    itemAssets.insert("library_hero", "hero.jpg?t=1#");
+    item.insert("assets", itemAssets);
+    server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody({item})));
+
+    const QHash<int, StoreItem> items = await(store->fetchStoreItems({10}));
+    ASSERT_TRUE(items.contains(10));
+    EXPECT_EQ(items[10].headerUrl, std::nullopt);
+    EXPECT_EQ(items[10].heroUrl, assets(QStringLiteral("steam/apps/10/hero.jpg%3Ft%3D1%23?t=1")));
+    EXPECT_EQ(items[10].capsuleUrl, assets(QStringLiteral("steam/apps/10/library_600x900.jpg?t=1")));
+}
+
 TEST_F(StoreTest, TheRequestCarriesItsInputJsonInOrderAndNothingGoesOutForNoApps)
 {
     EXPECT_TRUE(await(store->fetchStoreItems({})).isEmpty());

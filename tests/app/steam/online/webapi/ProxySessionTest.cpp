@@ -222,6 +222,42 @@ TEST_F(ProxySessionTest, ConcurrentCallersShareOneMint)
     EXPECT_FALSE(service->isMinting(steamA));
 }
 
+TEST_F(ProxySessionTest, AMintThatTakesTooLongEndsWithoutATokenAndALogLine)
+{
+    serveTokens();
+    // A session server that holds its answer (as one that trickles it would).
+    server.once("POST", QStringLiteral("/session"), FakeHttpAnswer::json(R"({"access_token":"tok-late","expires_in":3600})").held());
+    auto service = makeService();
+    Started<std::optional<QString>> waiting(service->tokenForSteamId(steamA));
+    ASSERT_TRUE(server.waitForRequests(1));
+    clock.advance(ProxySessionService::mintTimeLimit - 1ms);
+    runEventsFor(20);
+    EXPECT_TRUE(service->isMinting(steamA));
+    clock.advance(1ms);
+
+    EXPECT_EQ(waiting.result(), std::nullopt);
+    EXPECT_FALSE(service->isMinting(steamA));
+    EXPECT_FALSE(service->cachedToken());
+    EXPECT_TRUE(logged(LogLevel::warning, QStringLiteral("[proxy-session] could not mint a token: no answer within 15000 ms")));
+
+    // The late answer is dropped; the next request mints afresh.
+    server.release();
+    runEventsFor(50);
+    EXPECT_FALSE(service->cachedToken());
+    EXPECT_EQ(tokenFor(*service, steamA), QStringLiteral("tok-1"));
+}
+
+TEST(ApiHttpClient, EveryRequestIsBoundedInTimeAndSize)
+{
+    const std::unique_ptr<HttpClient> client = createApiHttpClient(QStringLiteral("http://127.0.0.1:9"));
+    const HttpClientOptions& options = client->options();
+    EXPECT_EQ(options.connectTimeout, 8s);
+    EXPECT_EQ(options.receiveTimeout, 8s);
+    EXPECT_EQ(options.totalTimeout, 30s);
+    for (const HttpResponseType type : {HttpResponseType::json, HttpResponseType::text, HttpResponseType::bytes})
+        EXPECT_EQ(options.bodyLimits.forType(type), 16 * 1024 * 1024);
+}
+
 // --- the interceptor -------------------------------------------------------------
 
 TEST_F(ProxySessionTest, RequestsCarryTheTokenOfTheirSteamId)
