@@ -1,5 +1,7 @@
 #include "engine/platform/SystemAppearanceLinux.h"
 
+#include "engine/platform/ProgramPalette.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -37,8 +39,11 @@ std::optional<bool> SystemAppearanceLinux::parseOverride(const QByteArray& value
 
 bool SystemAppearanceLinux::applicationPaletteIsDark()
 {
-    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
-    const QColor text = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    // The program's own theme may sit in the application palette; the desktop's is
+    // the one it replaced.
+    const QPalette desktop = ProgramPalette::desktopPalette();
+    const QColor window = desktop.color(QPalette::Active, QPalette::Window);
+    const QColor text = desktop.color(QPalette::Active, QPalette::WindowText);
     // Light text on a darker window.
     return window.lightness() < text.lightness();
 }

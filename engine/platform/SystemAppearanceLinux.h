@@ -10,8 +10,9 @@ namespace kestrovin {
 
 // Linux has no single appearance setting: the desktop's choice reaches Qt as the
 // application palette, so a dark window colour means a dark appearance. It is read at
-// start and again on every application palette change. KESTROVIN_APPEARANCE=light or
-// dark overrides it for the whole run.
+// start and again on every application palette change; while the program's own palette
+// is in place (ProgramPalette), the desktop's is the one that palette replaced.
+// KESTROVIN_APPEARANCE=light or dark overrides it for the whole run.
 class SystemAppearanceLinux : public SystemAppearance {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
     static constexpr auto overrideVariable = "KESTROVIN_APPEARANCE";
     // True for "dark", false for "light", none for anything else.
     static std::optional<bool> parseOverride(const QByteArray& value);
-    // Whether the application palette's window colour is dark.
+    // Whether the desktop palette's window colour is dark.
     static bool applicationPaletteIsDark();
 
 protected:

@@ -99,10 +99,11 @@ QByteArray communityStatsXml(const E2eGame& game)
     return xml;
 }
 
-std::unique_ptr<FakeHttpServer> serverAt(const char* name, quint16 port)
+// On a free port of the machine's choosing, so that two runs of the road may overlap.
+std::unique_ptr<FakeHttpServer> serverFor(const char* name)
 {
     try {
-        return std::make_unique<FakeHttpServer>(FakeHttpServer::Scheme::http, port);
+        return std::make_unique<FakeHttpServer>(FakeHttpServer::Scheme::http);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("the fake ") + name + " server: " + error.what());
     }
@@ -112,12 +113,20 @@ std::unique_ptr<FakeHttpServer> serverAt(const char* name, quint16 port)
 
 E2eServers::E2eServers(const E2eSteamHome& home)
     : m_home(home)
-    , m_webApi(serverAt("Web API", KESTROVIN_E2E_PORT_WEB_API))
-    , m_community(serverAt("Community", KESTROVIN_E2E_PORT_COMMUNITY))
-    , m_cdn(serverAt("CDN", KESTROVIN_E2E_PORT_CDN))
-    , m_storeAssets(serverAt("store assets", KESTROVIN_E2E_PORT_STORE_ASSETS))
-    , m_content(serverAt("content", KESTROVIN_E2E_PORT_CONTENT))
+    , m_webApi(serverFor("Web API"))
+    , m_community(serverFor("Community"))
+    , m_cdn(serverFor("CDN"))
+    , m_storeAssets(serverFor("store assets"))
+    , m_content(serverFor("content"))
 {
+    // The end-to-end app library reads its services' ports from here when it starts.
+    qputenv("KESTROVIN_E2E_PORTS", QStringLiteral("web_api=%1,community=%2,cdn=%3,store_assets=%4,content=%5")
+                                       .arg(m_webApi->port())
+                                       .arg(m_community->port())
+                                       .arg(m_cdn->port())
+                                       .arg(m_storeAssets->port())
+                                       .arg(m_content->port())
+                                       .toLatin1());
     serveWebApi(*m_webApi);
     // The session server relays the Web API calls that carry the player's id.
     serveWebApi(*m_content);

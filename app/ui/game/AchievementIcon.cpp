@@ -40,6 +40,8 @@ void AchievementIcon::setConfiguration(qint64 appId, std::optional<QString> icon
         m_unlocked = unlocked;
         if (auto* network = qobject_cast<NetworkAchievementIcon*>(m_child))
             network->setLocked(!unlocked);
+        if (auto* placeholder = qobject_cast<AchievementIconPlaceholder*>(m_child))
+            placeholder->setLocked(!unlocked);
         update();
     }
     if (source && m_active) {
@@ -108,7 +110,7 @@ void AchievementIcon::rebuild()
         case AchievementIconStatus::waiting:
             break;
         case AchievementIconStatus::placeholder:
-            m_child = new AchievementIconPlaceholder(width(), this);
+            m_child = new AchievementIconPlaceholder(width(), !m_unlocked, this);
             m_child->show();
             break;
         case AchievementIconStatus::local:
@@ -165,9 +167,14 @@ void AchievementIcon::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     const QRectF box(rect());
-    paintIconBox(painter, box, paletteOf(this).surfaceMuted);
-    if (!m_localPicture.isNull())
-        m_localPicture.paint(painter, box, achievementIconRadius, !m_unlocked);
+    const bool locked = !m_unlocked;
+    if (m_localPicture.isNull()) {
+        // The empty box while the icon is looked for or waits for the network.
+        const QColor fill = paletteOf(this).surfaceMuted;
+        paintIconLayer(painter, box, locked, [&fill](QPainter& inner, const QRectF& area) { paintIconBox(inner, area, fill); });
+        return;
+    }
+    paintIconPicture(painter, box, m_localPicture, paletteOf(this).surfaceMuted, locked);
 }
 
 } // namespace kestrovin

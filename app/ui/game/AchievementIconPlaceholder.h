@@ -9,12 +9,17 @@ class AchievementIconPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AchievementIconPlaceholder(int side, QWidget* parent = nullptr);
+    AchievementIconPlaceholder(int side, bool locked, QWidget* parent = nullptr);
 
-    static void paintPlaceholder(QPainter& painter, const QRectF& box, const QWidget* themed);
+    void setLocked(bool locked);
+    // The box and glyph, in the locked look for a locked row.
+    static void paintPlaceholder(QPainter& painter, const QRectF& box, const QWidget* themed, bool locked);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_locked;
 };
 
 } // namespace kestrovin

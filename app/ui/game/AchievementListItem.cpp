@@ -140,10 +140,17 @@ void AchievementListItem::applyExpanded()
     if (expanded == m_expanded && (!expanded || m_block))
         return;
     ++m_refreshes;
+    const bool opening = expanded && !m_expanded;
     m_expanded = expanded;
     m_meta->setValues(m_row, m_accent, m_expanded);
     m_upper->setLook(m_accent, m_row.unlocked, m_expanded);
     if (expanded) {
+        if (opening && m_block) {
+            // Reopened while still closing: the closed block is dropped all the same, so
+            // the new one starts with its guide hidden.
+            delete m_block;
+            m_block = nullptr;
+        }
         if (!m_block) {
             m_block = new HowToUnlockBlock(m_row, m_lower);
             m_block->show();

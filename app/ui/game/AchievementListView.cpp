@@ -53,8 +53,8 @@ AchievementListView::AchievementListView(Container& container, int appId, std::f
     m_scroll->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -69,10 +69,12 @@ AchievementListView::AchievementListView(Container& container, int appId, std::f
     m_spinner->setMinimumHeight(240);
     auto* spinnerLayout = new QVBoxLayout(m_spinner);
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    column->addWidget(m_spinner);
+    // The spinner and the error take the rest of the page below the header, centred
+    // in it.
+    column->addWidget(m_spinner, 1);
 
     m_error = new AchievementLoadError(std::move(onRetry));
-    column->addWidget(m_error);
+    column->addWidget(m_error, 1);
     m_noAchievements = new NoAchievementsNotice;
     column->addWidget(m_noAchievements);
     m_perfect = new PerfectGamePanel([this] { toggleShowUnlocked(); });
@@ -86,6 +88,9 @@ AchievementListView::AchievementListView(Container& container, int appId, std::f
     column->addWidget(m_list);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // After setWidget, which turns the content's own fill on: the page's grain shows
+    // under the list, not a flat window colour.
+    content->setAutoFillBackground(false);
 
     m_reloadBar = new ReloadBar(this);
     m_reloadBar->raise();
@@ -138,6 +143,9 @@ void AchievementListView::apply()
     m_localNotice->parentWidget()->setVisible(view && view->fromDisk);
     m_spinner->setVisible(!view && !m_input.error);
     m_error->setVisible(!view && m_input.error);
+    // The closing stretch keeps a short list at the top; it gives way to a body that
+    // fills the page.
+    m_column->setStretch(m_column->count() - 1, view ? 1 : 0);
     if (!view && m_input.error)
         m_error->setError(m_input.error);
     m_noAchievements->setVisible(view && view->rows.isEmpty());

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kestrovin {
 
@@ -33,7 +34,7 @@ class ScrollOffsetStore;
 struct AchievementListViewInput {
     std::optional<GameAchievementsView> view; // kept while a reload runs
     bool isLoading = false;
-    std::exception_ptr error; // only while there is no view
+    std::exception_ptr error; // only while there is no view and nothing loads
     QString name;
     bool isRunning = false;
     QSet<TriageBucket> hidden;
@@ -94,6 +95,7 @@ private:
     bool m_restoreWhenComplete = false;
 
     QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
     GameHeroHeader* m_header = nullptr;
     LocalSourceNotice* m_localNotice = nullptr;
     QWidget* m_spinner = nullptr;

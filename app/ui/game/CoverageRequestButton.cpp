@@ -15,7 +15,7 @@
 namespace kestrovin {
 
 CoverageRequestButton::CoverageRequestButton(Container& container, int appId, QWidget* parent)
-    : QWidget(parent)
+    : OptionalControl(parent)
     , m_container(&container)
     , m_appId(appId)
     , m_watcher(new HolderWatcher(container, [this] { refresh(); }, this))
@@ -35,7 +35,6 @@ void CoverageRequestButton::refresh()
     const std::optional<bool> hints = m_watcher->watch(gameHasHintsProvider(m_appId));
     const bool requested = m_watcher->watch(settingsProvider).requestedAppIds.contains(m_appId);
     const bool shown = hints.has_value() && !*hints;
-    setVisible(shown);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (shown && requested) {
         if (m_wrapper) {
@@ -64,6 +63,7 @@ void CoverageRequestButton::refresh()
             setBusy(m_busy);
         }
     }
+    setPresent(shown);
 }
 
 void CoverageRequestButton::setBusy(bool busy)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/ui/game/OptionalControl.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QWidget>
 
 namespace kestrovin {
 
@@ -15,7 +16,7 @@ class KitButton;
 // For a game the content server has no hints for: a button that asks for the game to
 // be covered, or, once asked, a note that says so. Takes no space for a game with
 // hints, and while the coverage index is not known.
-class CoverageRequestButton : public QWidget {
+class CoverageRequestButton : public OptionalControl {
     Q_OBJECT
 
 public:

@@ -26,7 +26,10 @@ FullGuideReveal::FullGuideReveal(const QString& guide, bool spoiler, QWidget* pa
     m_button = new KitButton(QStringLiteral("Show full guide"), KitButtonLook::outline, KitButtonSize::small, m_guard);
     m_button->setIconRole(IconRole::eye);
     row->addWidget(m_button);
-    row->addWidget(new TextLabel(QStringLiteral("May contain spoilers"), TypeRole::caption, &AppPalette::textMuted, m_guard));
+    // Fine print in the small mono face, as written (not upper-cased like its labels).
+    m_warning = new TextLabel(QStringLiteral("May contain spoilers"), TypeRole::label, &AppPalette::textMuted, m_guard);
+    m_warning->setKeepsCase(true);
+    row->addWidget(m_warning);
     row->addStretch(1);
     m_layout->addWidget(m_guard);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
@@ -42,6 +45,7 @@ void FullGuideReveal::showGuide()
         m_guard->deleteLater();
         m_guard = nullptr;
         m_button = nullptr;
+        m_warning = nullptr;
     }
     m_section = new HintSection(QStringLiteral("HOW TO UNLOCK"), m_guide, this);
     m_layout->addWidget(m_section);

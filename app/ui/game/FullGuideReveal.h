@@ -8,6 +8,7 @@ namespace kestrovin {
 
 class HintSection;
 class KitButton;
+class TextLabel;
 
 // A full guide. One that may spoil the game starts behind a "Show full guide" button;
 // the guide shows once it is pressed, for as long as this block lives.
@@ -21,6 +22,8 @@ public:
     // The guide's section once it shows; null while hidden behind the button.
     HintSection* guideSection() const { return m_section; }
     KitButton* revealButton() const { return m_button; }
+    // "May contain spoilers" beside the button; null once the guide shows.
+    TextLabel* spoilerWarning() const { return m_warning; }
 
 private:
     void showGuide();
@@ -30,6 +33,7 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_guard = nullptr;
     KitButton* m_button = nullptr;
+    TextLabel* m_warning = nullptr;
     HintSection* m_section = nullptr;
 };
 

@@ -57,10 +57,23 @@ ProgressSummary::ProgressSummary(QWidget* parent)
     m_percent = new TextLabel(QString(), TypeRole::label, &AppPalette::accent);
     row->addWidget(m_bar, 1, Qt::AlignVCenter);
     row->addWidget(m_percent, 0, Qt::AlignVCenter);
+    // The segments carry colours of the palette: another theme, or the first themed
+    // root above a summary made before it sat under one, colours them again.
+    followTheme(this, [this] {
+        if (m_view)
+            m_bar->setSegments(buildDistributionSegments(paletteOf(this), *m_view));
+    });
+}
+
+void ProgressSummary::clear()
+{
+    m_view.reset();
+    m_bar->reset();
 }
 
 void ProgressSummary::setView(const GameAchievementsView& view)
 {
+    m_view = view;
     const int unlocked = countUnlockedRows(view);
     const int total = int(view.rows.size());
     m_bar->setSegments(buildDistributionSegments(paletteOf(this), view));
@@ -73,16 +86,22 @@ GameHeaderContent::GameHeaderContent(Container& container, int appId, QWidget* p
     , m_container(&container)
     , m_appId(appId)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(40, 0, 40, 28);
+    // Along the bottom of the header: a row whose cover and text column are centred on
+    // each other.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 0, 40, 28);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    auto* row = new QHBoxLayout;
     row->setSpacing(28);
-    QWidget* cover = makeGameHeaderCover(container, appId);
-    cover->setFixedSize(coverSize);
-    row->addWidget(cover, 0, Qt::AlignBottom);
+    m_cover = makeGameHeaderCover(container, appId);
+    m_cover->setFixedSize(coverSize);
+    row->addWidget(m_cover, 0, Qt::AlignVCenter);
 
-    auto* column = new QVBoxLayout;
+    m_column = new QWidget;
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addStretch(1);
     m_badge = makeRunningBadge();
     column->addWidget(m_badge, 0, Qt::AlignLeft);
     m_name = new TextLabel(QString(), TypeRole::pageHeading, &AppPalette::textPrimary);
@@ -93,15 +112,21 @@ GameHeaderContent::GameHeaderContent(Container& container, int appId, QWidget* p
     m_progress = new ProgressSummary;
     column->addWidget(m_progress);
 
+    // Each control sits below the one above it and decides by itself whether it shows;
+    // they get their parent before that, so neither ever shows as a window of its own.
     m_controls = new QWidget;
-    auto* controls = new QHBoxLayout(m_controls);
+    auto* controls = new QVBoxLayout(m_controls);
     controls->setContentsMargins(0, 4, 0, 0);
     controls->setSpacing(10);
-    controls->addWidget(new ReportProblemButton(container, appId));
-    controls->addWidget(new CoverageRequestButton(container, appId));
-    controls->addStretch(1);
+    m_report = new ReportProblemButton(container, appId, m_controls);
+    m_coverage = new CoverageRequestButton(container, appId, m_controls);
+    controls->addWidget(m_report);
+    controls->addWidget(m_coverage);
     column->addWidget(m_controls);
-    row->addLayout(column, 1);
+    connect(m_report, &ReportProblemButton::presenceChanged, this, &GameHeaderContent::placeControls);
+    connect(m_coverage, &CoverageRequestButton::presenceChanged, this, &GameHeaderContent::placeControls);
+    row->addWidget(m_column, 1, Qt::AlignVCenter);
+    outer->addLayout(row);
 }
 
 void GameHeaderContent::setContent(const QString& name, const std::optional<GameAchievementsView>& view, bool isRunning,
@@ -115,7 +140,16 @@ void GameHeaderContent::setContent(const QString& name, const std::optional<Game
     m_progress->setVisible(hasRows);
     if (hasRows)
         m_progress->setView(*view);
-    m_controls->setVisible(hasRemaining);
+    else
+        m_progress->clear(); // a later view with rows starts the bar anew
+    m_hasRemaining = hasRemaining;
+    placeControls();
+}
+
+void GameHeaderContent::placeControls()
+{
+    // Neither control showing: the row takes no space, not even its spacing.
+    m_controls->setVisible(m_hasRemaining && (m_report->isPresent() || m_coverage->isPresent()));
 }
 
 GameHeroHeader::GameHeroHeader(Container& container, int appId, QWidget* parent)

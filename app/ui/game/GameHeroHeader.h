@@ -38,10 +38,13 @@ class ProgressSummary : public QWidget {
 public:
     explicit ProgressSummary(QWidget* parent = nullptr);
     void setView(const GameAchievementsView& view);
+    // No view: the bar is as new, and waits for the next view's segments.
+    void clear();
     TriageDistributionBar* bar() const { return m_bar; }
     TextLabel* percentLabel() const { return m_percent; }
 
 private:
+    std::optional<GameAchievementsView> m_view;
     TriageDistributionBar* m_bar = nullptr;
     TextLabel* m_percent = nullptr;
 };
@@ -61,10 +64,22 @@ public:
     ProgressSummary* progressSummary() const { return m_progress; }
     QWidget* runningBadge() const { return m_badge; }
     QWidget* reportControls() const { return m_controls; }
+    ReportProblemButton* reportButton() const { return m_report; }
+    CoverageRequestButton* coverageButton() const { return m_coverage; }
+    QWidget* cover() const { return m_cover; }
+    // The column beside the cover: badge, name, counts, progress and controls.
+    QWidget* textColumn() const { return m_column; }
 
 private:
+    void placeControls();
+
     Container* m_container;
     int m_appId;
+    bool m_hasRemaining = false;
+    QWidget* m_cover = nullptr;
+    QWidget* m_column = nullptr;
+    ReportProblemButton* m_report = nullptr;
+    CoverageRequestButton* m_coverage = nullptr;
     QWidget* m_badge = nullptr;
     TextLabel* m_name = nullptr;
     UnlockedCountLine* m_countLine = nullptr;

@@ -61,11 +61,10 @@ void NetworkAchievementIcon::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF box(rect());
     if (m_picture.isNull()) {
-        AchievementIconPlaceholder::paintPlaceholder(painter, box, this);
+        AchievementIconPlaceholder::paintPlaceholder(painter, box, this, m_locked);
         return;
     }
-    paintIconBox(painter, box, paletteOf(this).surfaceMuted);
-    m_picture.paint(painter, box, achievementIconRadius, m_locked);
+    paintIconPicture(painter, box, m_picture, paletteOf(this).surfaceMuted, m_locked);
 }
 
 } // namespace kestrovin

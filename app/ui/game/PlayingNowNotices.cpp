@@ -131,7 +131,7 @@ PerfectGamePanel::PerfectGamePanel(std::function<void()> onToggle, QWidget* pare
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(12);
-    column->addWidget(new IconView(IconRole::check, &AppPalette::success, 36), 0, Qt::AlignHCenter);
+    column->addWidget(new IconView(perfectGameIcon, &AppPalette::success, 36), 0, Qt::AlignHCenter);
     column->addWidget(centred(QStringLiteral("Perfect Game"), TypeRole::dialogTitle, &AppPalette::textPrimary));
     column->addWidget(centred(QStringLiteral("Every achievement in this game is unlocked. Nothing left to hunt \u2014 enjoy "
                                              "the platinum."),
@@ -156,7 +156,8 @@ void PerfectGamePanel::setShowing(bool showing)
 {
     m_showing = showing;
     m_toggle->setText(showing ? QStringLiteral("HIDE ACHIEVEMENTS") : QStringLiteral("SHOW ACHIEVEMENTS"));
-    m_toggle->setIconRole(showing ? IconRole::chevron : IconRole::chevronDown);
+    // The eye that would show the list, or the crossed-out one that hides it.
+    m_toggle->setIconRole(showing ? IconRole::eyeOff : IconRole::eye);
 }
 
 void PerfectGamePanel::setCard(QWidget* card)

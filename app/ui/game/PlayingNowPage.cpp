@@ -57,7 +57,9 @@ void PlayingNowPage::refresh()
     AchievementListViewInput input;
     input.view = achievements.valueOrNone();
     input.isLoading = achievements.isLoading();
-    if (!input.view)
+    // The holder keeps its last error while it loads again: a retry shows the spinner,
+    // not the old failure.
+    if (!input.view && !input.isLoading)
         input.error = achievements.error();
     input.name = input.view && !input.view->gameName.isEmpty() ? input.view->gameName
                                                                : m_watcher->watch(gameNameProvider(appId));

@@ -10,7 +10,7 @@
 namespace kestrovin {
 
 ReportProblemButton::ReportProblemButton(Container& container, int appId, QWidget* parent)
-    : QWidget(parent)
+    : OptionalControl(parent)
     , m_container(&container)
     , m_appId(appId)
     , m_button(new KitButton(QStringLiteral("Report a content problem").toUpper(), KitButtonLook::ghost,
@@ -29,7 +29,7 @@ ReportProblemButton::ReportProblemButton(Container& container, int appId, QWidge
 void ReportProblemButton::refresh()
 {
     const std::optional<bool> hints = m_watcher->watch(gameHasHintsProvider(m_appId));
-    setVisible(hints.value_or(false));
+    setPresent(hints.value_or(false));
 }
 
 void ReportProblemButton::openDialog()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/ui/game/OptionalControl.h"
+
 #include <QPointer>
-#include <QWidget>
 
 namespace kestrovin {
 
@@ -13,7 +14,7 @@ class ReportProblemDialog;
 // For a game whose curated content has hints: a small button that opens the dialog to
 // report a problem with that content. Takes no space for any other game, and while the
 // coverage index is not known.
-class ReportProblemButton : public QWidget {
+class ReportProblemButton : public OptionalControl {
     Q_OBJECT
 
 public:

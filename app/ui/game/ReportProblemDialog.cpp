@@ -90,7 +90,9 @@ void ReportProblemDialog::applyPalette()
 {
     const AppPalette& colors = paletteOf(this);
     for (QWidget* field : {static_cast<QWidget*>(m_editor), static_cast<QWidget*>(m_categoryBox)}) {
-        QPalette palette = field->palette();
+        // Only these roles are the field's own; the rest follow the theme's palette, so
+        // no colour of the previous theme stays pinned after a switch.
+        QPalette palette;
         palette.setColor(QPalette::Base, colors.background);
         palette.setColor(QPalette::Window, colors.surface);
         palette.setColor(QPalette::Button, colors.surface);
@@ -98,8 +100,8 @@ void ReportProblemDialog::applyPalette()
         palette.setColor(QPalette::WindowText, colors.textPrimary);
         palette.setColor(QPalette::ButtonText, colors.textPrimary);
         palette.setColor(QPalette::PlaceholderText, colors.textMuted);
-        palette.setColor(QPalette::Highlight, colors.accent);
-        palette.setColor(QPalette::HighlightedText, colors.onAccent);
+        palette.setColor(QPalette::Highlight, colors.accentSoft);
+        palette.setColor(QPalette::HighlightedText, colors.textPrimary);
         field->setPalette(palette);
     }
     update();
@@ -244,7 +246,7 @@ QCoro::Task<> ReportProblemDialog::send(QPointer<ReportProblemDialog> self, QPoi
         self->accept();
     }
     if (window)
-        showStatusToast(window, QStringLiteral("Thanks — your report was sent."), StatusTone::success);
+        showStatusToast(window, QStringLiteral("Thanks — your report was sent."), StatusTone::primary);
 }
 
 } // namespace kestrovin

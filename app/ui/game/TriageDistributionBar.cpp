@@ -29,11 +29,6 @@ TriageDistributionBar::TriageDistributionBar(QWidget* parent)
     followTheme(this);
     m_growth = new AnimationController(growthDuration, this);
     connect(m_growth, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-    // Drawn empty first; the growth starts a quarter second after the bar is made.
-    m_delay = Clock::current().singleShot(growthDelay, [this] {
-        m_target = 1.0;
-        m_growth->forward(0);
-    });
 }
 
 TriageDistributionBar::~TriageDistributionBar() = default;
@@ -42,11 +37,33 @@ void TriageDistributionBar::setSegments(QList<DistributionSegment> segments)
 {
     const QString key = distributionCountsKey(segments);
     const bool countsChanged = key != m_countsKey;
+    const bool first = !m_started;
     m_segments = std::move(segments);
     setToolTip(distributionTooltip(m_segments));
-    if (countsChanged && !m_countsKey.isEmpty() && m_target > 0)
+    if (first) {
+        // The bar begins with its first segments, not with the header that holds it:
+        // drawn empty, it grows a quarter second later.
+        m_started = true;
+        m_delay = Clock::current().singleShot(growthDelay, [this] {
+            m_target = 1.0;
+            m_growth->forward(0);
+        });
+    } else if (countsChanged && m_target > 0) {
         m_growth->forward(0); // new counts grow again from the left, with no delay
+    }
     m_countsKey = key;
+    update();
+}
+
+void TriageDistributionBar::reset()
+{
+    m_delay.cancel();
+    m_growth->stop();
+    m_started = false;
+    m_target = 0;
+    m_countsKey.clear();
+    m_segments.clear();
+    setToolTip(QString());
     update();
 }
 
@@ -69,10 +86,9 @@ void TriageDistributionBar::paintEvent(QPaintEvent*)
     std::vector<int> counts;
     for (const DistributionSegment& segment : m_segments)
         counts.push_back(segment.count);
-    // Laid out over the full width and clipped, so the parts keep their shares while
-    // the row grows out of the left edge.
-    const std::vector<SegmentSpan> spans = distributionSpans(counts, width(), gap);
-    painter.setClipRect(QRect(0, 0, drawn, height()));
+    // The whole row is laid out over the drawn width: while it grows out of the left
+    // edge every part shows, each narrower in its share.
+    const std::vector<SegmentSpan> spans = distributionSpans(counts, drawn, gap);
     for (int i = 0; i < m_segments.size(); ++i)
         painter.fillRect(QRect(spans[size_t(i)].x, 0, spans[size_t(i)].width, height()), m_segments[i].color);
 }

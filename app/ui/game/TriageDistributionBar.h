@@ -10,8 +10,9 @@ namespace kestrovin {
 class AnimationController;
 
 // The thin bar of a game's progress: one coloured part per segment, in proportion to
-// its count, with hairline gaps. It is drawn empty at first and grows out of its left
-// edge a quarter second later; a change of the counts starts the growth over.
+// its count, with hairline gaps. It is drawn empty when it gets its first segments and
+// grows out of its left edge a quarter second later; a change of the counts starts the
+// growth over.
 class TriageDistributionBar : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +22,10 @@ public:
     explicit TriageDistributionBar(QWidget* parent = nullptr);
     ~TriageDistributionBar() override;
 
+    // The first segments start the bar: empty, then growing a quarter second later.
     void setSegments(QList<DistributionSegment> segments);
+    // Back to a bar without segments, as if new; a pending start does nothing.
+    void reset();
     const QList<DistributionSegment>& segments() const { return m_segments; }
     // The drawn share of the width, 0 to 1.
     qreal growth() const;
@@ -36,6 +40,7 @@ protected:
 private:
     QList<DistributionSegment> m_segments;
     QString m_countsKey;
+    bool m_started = false;
     qreal m_target = 0;
     AnimationController* m_growth = nullptr;
     TimerHandle m_delay;

@@ -71,16 +71,15 @@ void TriageFilterChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor bucketColor = palette.*bucketSlot(m_bucket);
+    // An active chip is tinted and outlined in its bucket's colour; an inactive one is
+    // plain, its muted text alone.
     if (m_active) {
         QColor tint = bucketColor;
         tint.setAlphaF(0.14);
         painter.setBrush(tint);
         painter.setPen(QPen(bucketColor, 1));
-    } else {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette.border, 1));
+        painter.drawRoundedRect(box, 3, 3);
     }
-    painter.drawRoundedRect(box, 3, 3);
     paintInk(painter);
     painter.setFont(typeFont(TypeRole::label));
     painter.setPen(m_active ? bucketColor : palette.textMuted);

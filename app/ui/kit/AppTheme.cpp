@@ -1,5 +1,7 @@
 #include "app/ui/kit/AppTheme.h"
 
+#include "app/ui/kit/AppWideTheme.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -103,6 +105,16 @@ void AppTheme::attachTo(QWidget* root)
     root->setProperty(themeProperty, QVariant::fromValue(static_cast<QObject*>(this)));
 }
 
+void AppTheme::applyToApplication()
+{
+    new AppWideTheme(this);
+}
+
+AppTheme* AppTheme::application()
+{
+    return AppWideTheme::current();
+}
+
 AppTheme* AppTheme::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -111,7 +123,7 @@ AppTheme* AppTheme::of(const QWidget* widget)
             if (auto* theme = qobject_cast<AppTheme*>(value.value<QObject*>()))
                 return theme;
     }
-    return nullptr;
+    return application();
 }
 
 const AppPalette& paletteOf(const QWidget* widget)

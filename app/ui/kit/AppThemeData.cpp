@@ -55,8 +55,9 @@ QPalette buildWidgetPalette(const AppPalette& p)
         palette.setColor(group, QPalette::Mid, p.divider);
         palette.setColor(group, QPalette::Dark, p.surfaceMuted);
         palette.setColor(group, QPalette::Shadow, p.shadow);
-        palette.setColor(group, QPalette::Highlight, p.accent);
-        palette.setColor(group, QPalette::HighlightedText, p.onAccent);
+        // The kit's selection: a soft tint under text that keeps its own colour.
+        palette.setColor(group, QPalette::Highlight, p.accentSoft);
+        palette.setColor(group, QPalette::HighlightedText, p.textPrimary);
         palette.setColor(group, QPalette::Link, p.accent);
         palette.setColor(group, QPalette::LinkVisited, p.accent);
     }

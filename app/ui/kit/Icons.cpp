@@ -36,6 +36,7 @@ const char* iconName(IconRole role)
     case IconRole::info: return "info";
     case IconRole::image: return "image";
     case IconRole::eye: return "eye";
+    case IconRole::eyeOff: return "eye-off";
     }
     return "info";
 }

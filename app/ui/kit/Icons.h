@@ -32,7 +32,12 @@ enum class IconRole {
     info,
     image,
     eye,
+    eyeOff,
 };
+
+// The mark of a game with every achievement unlocked: the Perfect Game panel's icon,
+// which the card of each new unlock carries too.
+inline constexpr IconRole perfectGameIcon = IconRole::check;
 
 // The resource path of the role's SVG.
 QString iconPath(IconRole role);

@@ -39,7 +39,15 @@ StatusToast::StatusToast(const QString& message, StatusTone tone, QWidget* paren
 QColor StatusToast::textColor() const
 {
     const AppPalette& palette = paletteOf(this);
-    return m_tone == StatusTone::success ? palette.success : palette.danger;
+    switch (m_tone) {
+    case StatusTone::success:
+        return palette.success;
+    case StatusTone::danger:
+        return palette.danger;
+    case StatusTone::primary:
+        return palette.accent;
+    }
+    return palette.danger;
 }
 
 QColor StatusToast::fillColor() const

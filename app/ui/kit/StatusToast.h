@@ -33,7 +33,8 @@ private:
 };
 
 // Shows a short notice in the toast layer of the widget's root window: `success` for
-// good news, `danger` for a failure. Nothing shows for a widget outside a root.
+// good news, `danger` for a failure, `primary` for a thank-you. Nothing shows for a
+// widget outside a root.
 void showStatusToast(QWidget* anyWidgetInWindow, const QString& text, StatusTone tone);
 
 } // namespace kestrovin

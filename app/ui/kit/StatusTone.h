@@ -2,10 +2,12 @@
 
 namespace kestrovin {
 
-// The colour of a status toast: good news or a failure.
+// The colour of a status toast: good news, a failure, or a plain thank-you in the
+// primary colour.
 enum class StatusTone {
     success,
     danger,
+    primary,
 };
 
 } // namespace kestrovin

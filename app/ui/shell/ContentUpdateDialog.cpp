@@ -47,6 +47,8 @@ ContentUpdateDialog::ContentUpdateDialog(QList<UpdatedGame> games, QWidget* pare
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    // The scroll area makes its widget fill itself; the rows sit on the dialog's surface.
+    list->setAutoFillBackground(false);
     scroll->setMaximumHeight(ContentUpdateRow::rowHeight * 10);
     scroll->setMinimumHeight(ContentUpdateRow::rowHeight * std::min<qsizetype>(m_games.size(), 10));
     layout->addWidget(scroll, 1);

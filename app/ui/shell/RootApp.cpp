@@ -25,8 +25,8 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QString::fromLatin1(title));
     // Stock widgets (scroll bars, text fields, menus) draw with Fusion from the theme's
-    // QPalette, which sits on this widget: the application palette stays the system's,
-    // so the system appearance can still be read from it.
+    // QPalette. It sits on this widget and, through the application's theme, on every
+    // window outside it (dialogs parented to the main window, popups, tool tips).
     if (qobject_cast<QApplication*>(QCoreApplication::instance())
         && QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -34,6 +34,7 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     m_theme = new AppTheme(buildDarkTheme(), this);
     m_theme->attachTo(this);
     setPalette(m_theme->data().widgetPalette);
+    m_theme->applyToApplication();
     new StockButtonCursor(this);
 
     auto* layout = new QVBoxLayout(this);

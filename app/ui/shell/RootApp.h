@@ -19,7 +19,8 @@ class ToastLayer;
 
 // The root widget of the app: it follows the settings and applies their theme mode at
 // once (in "system" mode it follows the system appearance while the app runs), makes
-// itself the themed root every widget below reads its palette from, titles the window,
+// itself the themed root every widget below reads its palette from and its theme the
+// application's, for the windows outside it, titles the window,
 // owns the toast layer and shows the page background the shell fills.
 class RootApp : public QWidget {
     Q_OBJECT

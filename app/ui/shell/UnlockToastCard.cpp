@@ -93,6 +93,12 @@ void UnlockToastCard::resizeEvent(QResizeEvent*)
     layOutName();
 }
 
+QRectF UnlockToastCard::iconRect() const
+{
+    const QRect box = rect().marginsRemoved(outerMargins());
+    return QRectF(box.left() + padding, box.top() + (box.height() - iconSide) / 2.0, iconSide, iconSide);
+}
+
 void UnlockToastCard::paintEvent(QPaintEvent*)
 {
     const AppPalette& palette = paletteOf(this);
@@ -116,8 +122,8 @@ void UnlockToastCard::paintEvent(QPaintEvent*)
     painter.setBrush(palette.success);
     painter.drawRoundedRect(QRectF(box), radius, radius);
 
-    const QRectF iconRect(box.left() + padding, box.top() + (box.height() - iconSide) / 2.0, iconSide, iconSide);
-    paintIcon(painter, IconRole::showcase, iconRect, palette.onSuccess);
+    const QRectF iconRect = this->iconRect();
+    paintIcon(painter, perfectGameIcon, iconRect, palette.onSuccess);
 
     const qreal textLeft = iconRect.right() + gap;
     const qreal textHeight = typeLineHeight(TypeRole::label) + captionGap + m_name.height();

@@ -8,7 +8,7 @@
 
 namespace kestrovin {
 
-// The card of one new unlock: a glowing `success` card with the trophy mark, the
+// The card of one new unlock: a glowing `success` card with the Perfect Game mark, the
 // caption "Achievement unlocked" and the achievement's name in at most two lines. It
 // paints itself where the overlay's transform puts it, and takes no pointer input.
 class UnlockToastCard : public QWidget {
@@ -26,6 +26,8 @@ public:
     QSize cardSize(int availableWidth) const;
     // Room around the box for the glow, and above it for the drop-in.
     static QMargins outerMargins();
+    // Where the mark sits in the card at rest (no motion).
+    QRectF iconRect() const;
     // The name as laid out: at most two lines.
     const Paragraph& nameParagraph() const { return m_name; }
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
 
 namespace kestrovin::test {
@@ -34,7 +35,8 @@ private:
 // failure, or a load held open), the running game, names, settings and content.
 class PlayingNowWorld {
 public:
-    explicit PlayingNowWorld(std::optional<int> focus)
+    // `more` adds or replaces holders of a test's own.
+    explicit PlayingNowWorld(std::optional<int> focus, const std::function<void(Overrides&)>& more = {})
         : m_icons(std::make_shared<IconWorld>())
     {
         Overrides overrides = iconOverrides(m_icons);
@@ -48,6 +50,8 @@ public:
             .addFamily(gameAchievementsProvider, AsyncFamily<GameAchievementsView>([this](Ref, int appId) {
                            return load(this, appId);
                        }));
+        if (more)
+            more(overrides);
         m_container = std::make_unique<Container>(std::move(overrides));
         m_running.set(std::nullopt);
     }

@@ -8,18 +8,25 @@
 #include "app/ui/game/CoverageRequestedNote.h"
 #include "app/ui/game/ReportProblemButton.h"
 #include "app/ui/game/ReportProblemDialog.h"
+#include "app/ui/kit/AppTheme.h"
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/StatusToast.h"
 #include "app/ui/kit/TextLabel.h"
 #include "app/ui/kit/ToastLayer.h"
+#include "app/ui/shell/RootApp.h"
 #include "engine/http/HttpClient.h"
 #include "engine/state/Container.h"
+#include "engine/view/EngineView.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/FakeSystemAppearance.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoro/QCoroFuture>
+#include <QImage>
 #include <QInputMethodEvent>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPromise>
 #include <QTest>
@@ -127,6 +134,13 @@ public:
             texts << toast->message();
         return texts;
     }
+    QList<StatusTone> tones() const
+    {
+        QList<StatusTone> tones;
+        for (StatusToast* toast : ToastLayer::of(&root)->toasts())
+            tones << toast->tone();
+        return tones;
+    }
     QWidget root;
 };
 
@@ -195,6 +209,8 @@ TEST_F(ReportDialog, OpensModalAndSendsTheTrimmedTextWithItsWireName)
     ASSERT_TRUE(spinUntil([&] { return !m_dialog || !m_dialog->isVisible(); }));
     ASSERT_TRUE(spinUntil([&] { return !m_window.toasts().isEmpty(); }));
     EXPECT_EQ(m_window.toasts(), QStringList{QStringLiteral("Thanks — your report was sent.")});
+    EXPECT_EQ(m_window.tones(), QList<StatusTone>{StatusTone::primary});
+    EXPECT_EQ(ToastLayer::of(&m_window.root)->toasts().front()->textColor(), paletteOf(&m_window.root).accent);
     EXPECT_EQ(m_container.read(settingsProvider).reportedAppIds, QList<int>{570});
 }
 
@@ -358,4 +374,88 @@ TEST_F(Coverage, AThrowingSourceIsLoggedAndTheButtonComesBack)
     EXPECT_EQ(log->messages(LogLevel::error), QStringList{QStringLiteral("[content] action failed")});
     EXPECT_FALSE(m_coverage->isBusy());
     EXPECT_TRUE(container.read(settingsProvider).requestedAppIds.isEmpty());
+}
+
+// The dialog in the program's arrangement: main window, engine view, root, page.
+class ReportDialogTheme : public ::testing::Test {
+protected:
+    ReportDialogTheme()
+    {
+        m_container.notifier(hintsSwitch).set(true);
+        auto* view = new EngineView(QStringLiteral("/nonexistent/libkestrovin-app.so"));
+        m_window.setCentralWidget(view);
+        m_window.resize(1280, 800);
+        EXPECT_TRUE(spinUntil([&] { return !view->loadError().isEmpty(); }));
+        auto* root = new RootApp(m_container, std::make_unique<test::FakeSystemAppearance>(true));
+        view->setRootWidget(root);
+        auto* page = new QWidget;
+        m_button = new ReportProblemButton(m_container, 570, page);
+        root->setContent(page);
+        m_window.show();
+        settle();
+    }
+
+    void setMode(ThemeMode mode)
+    {
+        EXPECT_TRUE(test::await(m_container.notifier(settingsProvider).setThemeMode(mode)));
+        settle();
+    }
+
+    static QColor pixelOf(QWidget& widget, QPoint at)
+    {
+        const QImage image = widget.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+    }
+
+    static bool near(const QColor& a, const QColor& b, int tolerance)
+    {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+            && std::abs(a.blue() - b.blue()) <= tolerance;
+    }
+
+    std::shared_ptr<GatedSource> m_source = std::make_shared<GatedSource>();
+    Container m_container{contentOverrides(m_source, QStringLiteral("76561198000000001"))};
+    QMainWindow m_window;
+    ReportProblemButton* m_button = nullptr;
+};
+
+TEST_F(ReportDialogTheme, TheProblemTypeBoxAndTheTextFieldFollowTheTheme)
+{
+    QTest::mouseClick(m_button->button(), Qt::LeftButton);
+    settle();
+    QPointer<ReportProblemDialog> dialog = m_button->dialog();
+    ASSERT_TRUE(dialog);
+    QComboBox* box = dialog->categoryBox();
+    struct Row {
+        const char* name;
+        ThemeMode mode;
+        const AppPalette* palette;
+    };
+    const Row rows[] = {
+        {"dark", ThemeMode::dark, &darkPalette},
+        {"light", ThemeMode::light, &lightPalette},
+        {"dark again", ThemeMode::dark, &darkPalette},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setMode(row.mode);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(paletteOf(dialog), *row.palette);
+        // The face is the style's shading of the theme's surface, not a stock white box.
+        EXPECT_TRUE(near(pixelOf(*box, QPoint(box->width() / 2, box->height() / 2)), row.palette->surface, 20));
+        box->showPopup();
+        settle();
+        QWidget* popup = box->view()->window();
+        ASSERT_TRUE(popup->isVisible());
+        const QRect first = box->view()->visualRect(box->model()->index(0, 0));
+        const QPoint beside(popup->width() - 10, box->view()->viewport()->mapTo(popup, first.center()).y());
+        EXPECT_TRUE(near(pixelOf(*popup, beside), row.palette->background, 1)) << "the list of choices";
+        box->hidePopup();
+        settle();
+        // Text selects in the kit's soft tint.
+        const QPalette field = dialog->editor()->palette();
+        EXPECT_EQ(field.color(QPalette::Highlight), row.palette->accentSoft);
+        EXPECT_EQ(field.color(QPalette::HighlightedText), row.palette->textPrimary);
+    }
 }

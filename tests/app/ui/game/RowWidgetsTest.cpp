@@ -15,6 +15,9 @@
 #include "app/ui/game/RarityChip.h"
 #include "app/ui/game/RowAccentColor.h"
 #include "app/ui/game/UnlockDateChip.h"
+#include "app/ui/kit/AppPalette.h"
+#include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/AppThemeData.h"
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/TextLabel.h"
 #include "engine/async/ClockOverride.h"
@@ -25,6 +28,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -475,4 +480,117 @@ TEST_F(RowWidgets, AnIconKeepsItsResolverUntilItsNameChanges)
     ASSERT_NE(icon->resolver(), nullptr);
     EXPECT_EQ(icon->resolver()->iconName(), QStringLiteral("new.jpg"));
     EXPECT_EQ(m_world->loads.last().fileName(), QStringLiteral("new.jpg"));
+}
+
+namespace {
+
+// `over` laid at `opacity` on the opaque `under`.
+QColor blended(const QColor& under, const QColor& over, qreal opacity)
+{
+    auto mix = [opacity](int a, int b) { return int(std::lround(a * (1 - opacity) + b * opacity)); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
+}
+
+QColor greyOf(const QColor& colour)
+{
+    const int grey = int(std::lround(0.2126 * colour.red() + 0.7152 * colour.green() + 0.0722 * colour.blue()));
+    return QColor(grey, grey, grey);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+TEST_F(RowWidgets, ALockedIconIsDimmedAsOneLayerOverTheRow)
+{
+    m_world->localFiles = {QStringLiteral("local.jpg")};
+    AchievementRow none = makeRow(QStringLiteral("none"));
+    none.iconName.reset();
+    const QList<AchievementRow> rows = {none, makeRow(QStringLiteral("local")), makeRow(QStringLiteral("remote")),
+                                        makeRow(QStringLiteral("open"), {}, true)};
+    struct Case {
+        const char* apiName;
+        bool placeholder; // the box's own colour, else the red picture, at the sampled point
+        bool locked;
+    };
+    const Case cases[] = {
+        {"none", true, true},
+        {"local", false, true},
+        {"remote", false, true},
+        {"open", false, false},
+    };
+    // In the light theme the box's colour stands well apart from the row's.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AchievementSliverList* list = showList(rows);
+        AppTheme theme(dark ? buildDarkTheme() : buildLightTheme());
+        theme.attachTo(m_area.get());
+        settleEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.apiName);
+            AchievementListItem* row = item(list, QString::fromLatin1(c.apiName));
+            const QImage shown = row->grab().toImage();
+            AchievementIcon* icon = row->icon();
+            const QColor content = c.placeholder ? paletteOf(row).surfaceMuted : m_world->colour;
+            // Beside the icon the row's own background; in the box, away from any glyph.
+            const QColor background = shown.pixelColor(icon->mapTo(row, QPoint(-4, 17)));
+            const QColor sampled = shown.pixelColor(icon->mapTo(row, QPoint(4, 17)));
+            const QColor expected = c.locked ? blended(background, greyOf(content), 0.65) : content;
+            EXPECT_TRUE(near(sampled, expected)) << sampled.name().toStdString() << " is not " << expected.name().toStdString();
+        }
+        m_area.reset(); // before the theme it follows
+        settleEvents();
+    }
+}
+
+TEST_F(RowWidgets, ARowReopenedWhileItClosesStartsWithTheGuideHidden)
+{
+    const QString guide = QStringLiteral("The whole way, step by step.");
+    AchievementRow guarded = withHint(makeRow(QStringLiteral("S")), QStringLiteral("Look up"), guide, SpoilerLevel::light);
+    AchievementSliverList* list = showList({guarded});
+    AchievementListItem* row = item(list, QStringLiteral("S"));
+    toggle(QStringLiteral("S"));
+    settleEvents();
+    m_clock.advance(200ms);
+    QTest::mouseClick(row->howToUnlock()->fullGuide()->revealButton(), Qt::LeftButton);
+    settleEvents();
+    ASSERT_TRUE(row->howToUnlock()->fullGuide()->isRevealed());
+
+    for (const auto within : {0ms, 60ms, 170ms}) {
+        SCOPED_TRACE(within.count());
+        toggle(QStringLiteral("S"));
+        settleEvents();
+        m_clock.advance(within);
+        toggle(QStringLiteral("S"));
+        settleEvents();
+        ASSERT_NE(row->howToUnlock(), nullptr);
+        EXPECT_FALSE(row->howToUnlock()->fullGuide()->isRevealed());
+        ASSERT_NE(row->howToUnlock()->fullGuide()->revealButton(), nullptr);
+        m_clock.advance(200ms);
+        EXPECT_GE(row->lowerPart()->height(), row->howToUnlock()->height());
+        QTest::mouseClick(row->howToUnlock()->fullGuide()->revealButton(), Qt::LeftButton);
+        settleEvents();
+    }
+}
+
+TEST_F(RowWidgets, TheSpoilerWarningIsSmallMutedMonoPrintAsWritten)
+{
+    AchievementRow guarded = withHint(makeRow(QStringLiteral("S")), QStringLiteral("Look up"),
+                                      QStringLiteral("The guide."), SpoilerLevel::heavy);
+    AchievementSliverList* list = showList({guarded});
+    toggle(QStringLiteral("S"));
+    settleEvents();
+    TextLabel* warning = nullptr;
+    for (TextLabel* label : item(list, QStringLiteral("S"))->howToUnlock()->fullGuide()->findChildren<TextLabel*>()) {
+        if (label->text() == QStringLiteral("May contain spoilers"))
+            warning = label;
+    }
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->shownText(), QStringLiteral("May contain spoilers"));
+    EXPECT_EQ(warning->textFont().family(), QString::fromLatin1(monoFamily));
+    EXPECT_EQ(warning->textFont().pointSizeF(), typeFont(TypeRole::label).pointSizeF());
+    EXPECT_EQ(warning->colorSlot(), &AppPalette::textMuted);
 }

@@ -124,7 +124,9 @@ TEST(AppPaletteTest, ThemesMapTheKitRolesAndStockWidgetsFromTheirPalette)
     EXPECT_EQ(dark.colors.destructiveForeground, darkPalette.background);
     EXPECT_EQ(light.colors.mutedForeground, lightPalette.textMuted);
     EXPECT_EQ(dark.widgetPalette.color(QPalette::Window), darkPalette.background);
-    EXPECT_EQ(light.widgetPalette.color(QPalette::Highlight), lightPalette.accent);
+    // Stock text selects in the kit's selection tint, under text of its own colour.
+    EXPECT_EQ(light.widgetPalette.color(QPalette::Highlight), lightPalette.accentSoft);
+    EXPECT_EQ(dark.widgetPalette.color(QPalette::HighlightedText), darkPalette.textPrimary);
 }
 
 } // namespace

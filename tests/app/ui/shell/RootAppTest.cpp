@@ -4,6 +4,7 @@
 #include "app/ui/kit/AppTheme.h"
 #include "app/ui/shell/RootApp.h"
 #include "app/ui/kit/TexturedPanel.h"
+#include "engine/platform/ProgramPalette.h"
 #include "engine/platform/SystemAppearanceLinux.h"
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"
@@ -153,6 +154,36 @@ TEST(SystemAppearanceLinuxTest, ReadsTheApplicationPaletteAtStartAndOnItsChangeU
     SystemAppearanceLinux forcedDark(QByteArray("dark"));
     EXPECT_TRUE(forcedDark.isDark());
     EXPECT_EQ(SystemAppearanceLinux::parseOverride("sepia"), std::nullopt);
+
+    QApplication::setPalette(original);
+}
+
+TEST(SystemAppearanceLinuxTest, TheProgramsOwnPaletteIsNotTakenForTheDesktops)
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(windowPalette(QColor(0x20, 0x20, 0x20), Qt::white));
+    SystemAppearanceLinux followed(QByteArray{});
+    QSignalSpy changes(&followed, &SystemAppearance::changed);
+
+    // The light theme in place of the dark desktop's palette, and its dark twin after it.
+    for (const AppThemeData& theme : {buildLightTheme(), buildDarkTheme(), buildLightTheme()}) {
+        ProgramPalette::install(theme.widgetPalette);
+        EXPECT_TRUE(ProgramPalette::isInstalled());
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), theme.palette.background);
+        EXPECT_TRUE(followed.isDark());
+    }
+    EXPECT_EQ(changes.size(), 0);
+    SystemAppearanceLinux startedLater(QByteArray{});
+    EXPECT_TRUE(startedLater.isDark());
+
+    // A new desktop palette is read again; given back, the desktop's palette is in place.
+    QApplication::setPalette(windowPalette(QColor(0xF0, 0xF0, 0xF0), Qt::black));
+    EXPECT_FALSE(followed.isDark());
+    ProgramPalette::install(buildDarkTheme().widgetPalette);
+    ProgramPalette::release();
+    EXPECT_FALSE(ProgramPalette::isInstalled());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_FALSE(followed.isDark());
 
     QApplication::setPalette(original);
 }

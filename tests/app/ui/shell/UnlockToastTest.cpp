@@ -2,15 +2,20 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/sync/follow/FocusHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
+#include "app/ui/game/PlayingNowNotices.h"
 #include "app/ui/kit/AnimationController.h"
+#include "app/ui/kit/IconView.h"
+#include "app/ui/kit/Icons.h"
 #include "app/ui/kit/PlayingNowBadge.h"
 #include "app/ui/shell/UnlockToastCard.h"
 #include "app/ui/shell/UnlockToastOverlay.h"
 #include "engine/async/KeptAlive.h"
 #include "engine/canvas/GlowMask.h"
+#include "tests/app/ui/kit/PixelProbe.h"
 #include "tests/app/ui/shell/ShellFixture.h"
 #include "tests/support/Await.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace kestrovin;
@@ -99,6 +104,46 @@ TEST_F(UnlockToastTest, CardSitsCentredUnderTheTopAndLetsClicksThrough)
     // A click on the card's centre is delivered to the page under it: the overlay and
     // the card are not hit.
     EXPECT_EQ(m_root.childAt(box.center()), m_page);
+}
+
+TEST_F(UnlockToastTest, TheCardCarriesThePerfectGameMark)
+{
+    // The mark of the Perfect Game panel, drawn alone at the card's icon size.
+    PerfectGamePanel panel({});
+    IconView* mark = panel.findChild<IconView*>();
+    ASSERT_NE(mark, nullptr);
+    UnlockToastOverlay& overlay = makeOverlay();
+    queue().put({unlockedRow("A", "First")});
+    m_clock.advance(720ms); // settled: full size, opaque
+    UnlockToastCard* card = overlay.card();
+    const QRectF iconRect = card->iconRect();
+    QImage alone(iconRect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    {
+        QPainter painter(&alone);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintIcon(painter, mark->iconRole(), QRectF(QPointF(0, 0), iconRect.size()), Qt::black);
+    }
+
+    const QImage shown = card->grab().toImage();
+    const AppPalette& palette = paletteOf(card);
+    int inked = 0;
+    int bare = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            const int alpha = qAlpha(alone.pixel(x, y));
+            const QColor at = shown.pixelColor(iconRect.topLeft().toPoint() + QPoint(x, y));
+            if (alpha == 255) {
+                ++inked;
+                EXPECT_TRUE(colorNear(at, palette.onSuccess, 3)) << x << "," << y;
+            } else if (alpha == 0) {
+                ++bare;
+                EXPECT_TRUE(colorNear(at, palette.success, 3)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(inked, 20);
+    EXPECT_GT(bare, 20);
 }
 
 TEST_F(UnlockToastTest, TransformTable)
