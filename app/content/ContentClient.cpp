@@ -197,11 +197,11 @@ T readDocument(const QByteArray& bytes, Reader<T> reader, bool isPublic)
 }
 
 template<typename T>
-QCoro::Task<std::optional<T>> decodeBlob(QString key, QByteArray bytes, Reader<T> reader, bool isPublic, bool hasToken,
+QCoro::Task<std::optional<T>> decodeBlob(QString key, QByteArray bytes, Reader<T> reader, bool isPublic,
                                          bool reportAsError = true)
 {
     std::optional<T> value;
-    if (bytes.isEmpty() || (!isPublic && !hasToken))
+    if (bytes.isEmpty())
         co_return value;
     try {
         auto decoding = runInBackgroundWorker([bytes, reader, isPublic] { return readDocument(bytes, reader, isPublic); });
@@ -221,10 +221,10 @@ QCoro::Task<std::optional<T>> decodeBlob(QString key, QByteArray bytes, Reader<T
 }
 
 template<typename T>
-QCoro::Task<std::optional<T>> decodeAndValidate(Document document, QByteArray bytes, Reader<T> reader, bool hasToken,
+QCoro::Task<std::optional<T>> decodeAndValidate(Document document, QByteArray bytes, Reader<T> reader,
                                                 Validator<T> validator)
 {
-    std::optional<T> value = co_await decodeBlob(document.key, std::move(bytes), reader, document.isPublic, hasToken);
+    std::optional<T> value = co_await decodeBlob(document.key, std::move(bytes), reader, document.isPublic);
     if (value && validator && !validator(*value)) {
         logError(QStringLiteral("[content] %1: blob rejected — payload is not what %2 asked for").arg(document.key, document.path));
         value.reset();
@@ -246,7 +246,6 @@ template<typename T>
 QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T> reader, std::optional<QString> token,
                                      Validator<T> validator)
 {
-    const bool hasToken = token.has_value();
     const FetchOutcome outcome = co_await fetchBlob(state, document, token);
     if (std::holds_alternative<FetchUnavailable>(outcome))
         co_return Decoded<T>{};
@@ -254,7 +253,7 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
         co_return Decoded<T>{true, std::nullopt, true};
 
     if (const auto* fresh = std::get_if<FetchFresh>(&outcome)) {
-        std::optional<T> value = co_await decodeAndValidate(document, fresh->bytes, reader, hasToken, validator);
+        std::optional<T> value = co_await decodeAndValidate(document, fresh->bytes, reader, validator);
         if (!value)
             co_return Decoded<T>{}; // the cache keeps what it had
         co_await storeInCache(state, document.key, fresh->bytes, fresh->etag);
@@ -262,7 +261,7 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
     }
 
     const auto& cached = std::get<FetchCached>(outcome);
-    std::optional<T> value = co_await decodeAndValidate(document, cached.bytes, reader, hasToken, validator);
+    std::optional<T> value = co_await decodeAndValidate(document, cached.bytes, reader, validator);
     if (value)
         co_return Decoded<T>{true, std::move(value), cached.confirmed};
     co_await state->cache.deleteContentCache(document.key);
@@ -274,7 +273,7 @@ QCoro::Task<Decoded<T>> fetchDecoded(StatePtr state, Document document, Reader<T
     const auto* fresh = std::get_if<FetchFresh>(&again);
     if (!fresh)
         co_return Decoded<T>{};
-    std::optional<T> refetched = co_await decodeAndValidate(document, fresh->bytes, reader, hasToken, validator);
+    std::optional<T> refetched = co_await decodeAndValidate(document, fresh->bytes, reader, validator);
     if (!refetched)
         co_return Decoded<T>{};
     co_await storeInCache(state, document.key, fresh->bytes, fresh->etag);
@@ -311,24 +310,48 @@ QCoro::Task<std::optional<ContentIndex>> fetchIndexOf(StatePtr state)
     co_return std::move(answer.index);
 }
 
+// One game's content, stored under its app id; a record of another game is refused.
+Document gameDocument(int appId)
+{
+    return Document{gamePath(appId), QString::number(appId), false};
+}
+
+Validator<GameContent> isContentOf(int appId)
+{
+    return [appId](const GameContent& content) { return content.appId() == appId; };
+}
+
+// The content downloaded before, from the cache, without asking the server. It is not
+// remembered, so the next call that has an accepted token asks the server and its
+// answer replaces this one.
+QCoro::Task<std::optional<GameContent>> cachedGameContent(StatePtr state, int appId)
+{
+    auto reading =
+        fetchDecoded<GameContent>(state, gameDocument(appId), &gameContentFromJson, std::nullopt, isContentOf(appId));
+    Decoded<GameContent> answer = co_await std::move(reading);
+    co_return std::move(answer.value);
+}
+
 QCoro::Task<std::optional<GameContent>> loadGameContent(StatePtr state, int appId, QString token)
 {
-    const Validator<GameContent> forThisGame = [appId](const GameContent& content) { return content.appId() == appId; };
-    auto fetching = fetchDecoded<GameContent>(state, Document{gamePath(appId), QString::number(appId), false},
-                                              &gameContentFromJson, token, forThisGame);
+    auto fetching = fetchDecoded<GameContent>(state, gameDocument(appId), &gameContentFromJson, token, isContentOf(appId));
     Decoded<GameContent> answer = co_await std::move(fetching);
-    if (answer.settled || answer.value)
+    if (answer.settled || answer.value) {
         state->gameContent[appId] = answer.value;
-    co_return std::move(answer.value);
+        co_return std::move(answer.value);
+    }
+    // Nothing usable came, above all a refused token that no accepted one replaced: the
+    // content downloaded before serves, as it does without a token.
+    co_return co_await cachedGameContent(state, appId);
 }
 
 QCoro::Task<std::optional<GameContent>> fetchGameContentOf(StatePtr state, int appId)
 {
     const std::optional<QString> token = co_await obtainToken(state);
-    if (!token)
-        co_return std::optional<GameContent>();
     if (const auto known = state->gameContent.find(appId); known != state->gameContent.end())
         co_return std::optional<GameContent>(known->second);
+    if (!token)
+        co_return co_await cachedGameContent(state, appId);
 
     const QFuture<std::optional<GameContent>> pending =
         state->gameContentLoads.load(appId, [&] { return loadGameContent(state, appId, *token); });
@@ -379,7 +402,7 @@ QCoro::Task<ContentRefreshOutcome> refreshOf(StatePtr state)
     std::optional<ContentIndex> baseline = state->index;
     if (!baseline && cached) {
         auto decoding = decodeBlob<ContentIndex>(QStringLiteral("index(baseline)"), cached->bytes, &contentIndexFromJson,
-                                                 true, false, false);
+                                                 true, false);
         baseline = co_await std::move(decoding);
     }
 

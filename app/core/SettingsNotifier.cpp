@@ -20,7 +20,6 @@ AppSettings SettingsNotifier::build(Ref)
 
 QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
 {
-    const AppSettings previous = state();
     setState(settings);
     const auto store = registeredSettingsStore();
     if (!store)
@@ -33,8 +32,10 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
         const std::exception_ptr error = std::current_exception();
         logError(QStringLiteral("[settings] save rejected → change taken back"), error, stackTraceOf(error));
     }
+    // Taken back to what the file holds, as the store does: with two overlapping saves
+    // that both failed, the state before this change was itself never written.
     if (owner.alive() && state() == settings)
-        setState(previous);
+        setState(store->lastWritten());
     co_return false;
 }
 

@@ -21,6 +21,8 @@ public:
     using QObject::QObject;
 
     const AppSettings& current() const { return m_current; }
+    // The record that last reached the file (the loaded one until a save succeeds).
+    const AppSettings& lastWritten() const { return m_lastWritten; }
 
     // The application-support folder, looked up and created at first need, then kept.
     // Throws StorageError.

@@ -148,11 +148,13 @@ QUrl HttpClient::urlFor(const HttpRequest& request) const
     QUrl url(m_baseUrl);
     // Without a path of its own the request goes to the base exactly as written: setting
     // the path again would decode escapes such as "%2F".
+    // The request's path is already percent-encoded (an escaped Steam id, a redirect's
+    // target): it is joined and set as it is, so that "%20" is not sent as "%2520".
     if (!request.path.isEmpty()) {
-        QString path = url.path();
+        QString path = url.path(QUrl::FullyEncoded);
         if (path.endsWith(QLatin1Char('/')) && request.path.startsWith(QLatin1Char('/')))
             path.chop(1);
-        url.setPath(path + request.path);
+        url.setPath(path + request.path, QUrl::TolerantMode);
     }
     if (!request.query.isEmpty()) {
         // Encoded by hand: QUrlQuery leaves "+" bare, which servers read as a blank.

@@ -16,7 +16,8 @@
 
 namespace kestrovin {
 
-// One request as the caller describes it. The path is appended to the client's base URL.
+// One request as the caller describes it. The path, percent-encoded, is appended to the
+// client's base URL as it is.
 // Options left unset take the client's.
 struct HttpRequest {
     QByteArray method = "GET";

@@ -2,10 +2,8 @@
 
 #include <libproc.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace kestrovin {
@@ -30,10 +28,10 @@ QStringList ProcessListMac::listProcessPaths() const
             throw std::bad_alloc();
         pids.assign(size_t(capacity), 0);
         count = proc_listallpids(pids.data(), int(pids.size() * sizeof(int32_t)));
-        // Not even this process listed: the process table could not be read.
+        // No process listed (or a listing that failed) reads as a machine where no game
+        // runs, as on Linux: the look finds nothing rather than failing.
         if (count < 1)
-            throw std::system_error(count < 0 && errno != 0 ? errno : EIO, std::generic_category(),
-                                    "cannot list the processes");
+            return {};
         if (count < capacity)
             break;
         capacity *= 2;

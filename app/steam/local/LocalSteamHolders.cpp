@@ -1,17 +1,38 @@
 #include "app/steam/local/LocalSteamHolders.h"
 
+#include "app/core/AppLog.h"
+#include "app/steam/local/StatsWatchHolders.h"
 #include "app/steam/local/SteamAccount.h"
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/steam/local/SteamInstallationReader.h"
+
+#include <exception>
 
 namespace kestrovin {
 
 const AsyncProvider<LocalSteamSnapshot> localSteamSnapshotProvider([](Ref ref) -> QCoro::Task<LocalSteamSnapshot> {
     // The reader is held by this frame until the scan ends.
     const std::shared_ptr<SteamInstallationReader> reader = ref.watch(steamInstallationProvider);
-    auto load = reader->loadLocalSnapshot();
-    LocalSteamSnapshot snapshot = co_await std::move(load);
-    co_return snapshot;
+    std::exception_ptr failure;
+    try {
+        auto load = reader->loadLocalSnapshot();
+        LocalSteamSnapshot snapshot = co_await std::move(load);
+        co_return snapshot;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A folder that cannot be listed fails the whole scan (its error names the path). The
+    // failure is said once per build, and the next change the stats watcher reports
+    // scans again, so a repaired folder is seen without a restart; a caller that
+    // invalidates this holder (the content refresh) does the same.
+    if (ref.isCurrent()) {
+        logWarning(QStringLiteral("[steam] the local snapshot could not be built: ") + describeError(failure));
+        ref.listen(statsFileChangesProvider, [ref](const AsyncValue<int>& changed) {
+            if (changed.hasValue())
+                ref.invalidateSelf();
+        });
+    }
+    std::rethrow_exception(failure);
 });
 
 const ValueProvider<LocalSteamUser> localSteamUserProvider([](Ref ref) {

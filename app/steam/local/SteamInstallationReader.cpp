@@ -28,8 +28,34 @@ QString baseDirCandidate(const QString& home)
     return home.isEmpty() ? suffix : home + QLatin1Char('/') + suffix;
 }
 
-void warnNoBaseDir(const QString& home)
+// The one look for the Steam folder. A test that fails (a loop of links, a parent folder
+// that cannot be searched, an I/O error) is kept as its reason: the program then goes on
+// as without a Steam folder instead of failing whoever asked first.
+struct BaseDirLook {
+    std::optional<QString> baseDir;
+    std::optional<QString> failure;
+};
+
+BaseDirLook lookForBaseDir(const QString& home)
 {
+    const QString candidate = baseDirCandidate(home);
+    try {
+        if (steamFolderExists(candidate))
+            return {candidate, std::nullopt};
+    } catch (const FileSystemError& error) {
+        return {std::nullopt, error.reason()};
+    }
+    return {};
+}
+
+void warnNoBaseDir(const QString& home, const BaseDirLook& look)
+{
+    if (look.failure) {
+        logWarning(QStringLiteral("[steam] the Steam folder ") + baseDirCandidate(home)
+                   + QStringLiteral(" could not be checked (") + *look.failure
+                   + QStringLiteral(") — going on without a Steam folder"));
+        return;
+    }
     logWarning(QStringLiteral("[steam] no Steam base dir (HOME=") + home + QStringLiteral(") — tried: ")
                + baseDirCandidate(home));
 }
@@ -57,7 +83,7 @@ QString steamLanguageIn(const std::optional<QString>& baseDir)
 
 // What loadInstallationFacts reads in its worker.
 struct InstallationFacts {
-    std::optional<QString> baseDir;
+    BaseDirLook baseDir;
     std::optional<QString> mostRecentSteamId;
     QString steamLanguage;
 };
@@ -65,12 +91,10 @@ struct InstallationFacts {
 InstallationFacts readInstallationFacts(const QString& home)
 {
     InstallationFacts facts;
-    const QString candidate = baseDirCandidate(home);
-    if (steamFolderExists(candidate))
-        facts.baseDir = candidate;
-    if (facts.baseDir)
-        facts.mostRecentSteamId = mostRecentSteamIdIn(*facts.baseDir);
-    facts.steamLanguage = steamLanguageIn(facts.baseDir);
+    facts.baseDir = lookForBaseDir(home);
+    if (facts.baseDir.baseDir)
+        facts.mostRecentSteamId = mostRecentSteamIdIn(*facts.baseDir.baseDir);
+    facts.steamLanguage = steamLanguageIn(facts.baseDir.baseDir);
     return facts;
 }
 
@@ -137,9 +161,9 @@ QCoro::Task<> SteamInstallationReader::loadInstallationFacts()
             co_return;
         if (!m_baseDirResolved) {
             m_baseDirResolved = true;
-            m_baseDir = facts.baseDir;
+            m_baseDir = facts.baseDir.baseDir;
             if (!m_baseDir)
-                warnNoBaseDir(home);
+                warnNoBaseDir(home, facts.baseDir);
         }
         m_mostRecentSteamId = facts.mostRecentSteamId;
         if (!m_steamLanguage)
@@ -158,11 +182,10 @@ std::optional<QString> SteamInstallationReader::resolveBaseDir()
         return m_baseDir;
     m_baseDirResolved = true;
     const QString home = qEnvironmentVariable("HOME");
-    const QString candidate = baseDirCandidate(home);
-    if (steamFolderExists(candidate))
-        m_baseDir = candidate;
-    else
-        warnNoBaseDir(home);
+    const BaseDirLook look = lookForBaseDir(home);
+    m_baseDir = look.baseDir;
+    if (!m_baseDir)
+        warnNoBaseDir(home, look);
     return m_baseDir;
 }
 

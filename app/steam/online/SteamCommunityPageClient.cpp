@@ -5,11 +5,13 @@
 #include "app/steam/online/CacheBuster.h"
 #include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpClient.h"
+#include "engine/http/HttpFormatError.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrlQuery>
 
+#include <exception>
 #include <limits>
 
 namespace kestrovin {
@@ -74,7 +76,17 @@ QCoro::Task<CommunityAnswer> SteamCommunityPageClient::readStatsPage(QString ste
         QUrl location = statsPageLocation(steamId, appId);
         bool redirected = false;
         for (;;) {
-            const HttpResponse response = co_await m_http->send(pageRequest(location, cacheBuster, cancel));
+            HttpResponse response;
+            // The status decides before the body: a rate limit, an outage or a redirect
+            // whose body is not text is still that status. Only a page that is read
+            // fails on an undecodable body.
+            std::exception_ptr undecodableBody;
+            try {
+                response = co_await m_http->send(pageRequest(location, cacheBuster, cancel));
+            } catch (const HttpFormatError& error) {
+                undecodableBody = std::current_exception();
+                response = error.response();
+            }
             if (response.status >= 300 && response.status <= 399) {
                 if (redirected)
                     co_return CommunityInvalid{QStringLiteral("redirect chain")};
@@ -87,6 +99,8 @@ QCoro::Task<CommunityAnswer> SteamCommunityPageClient::readStatsPage(QString ste
             }
             if (std::optional<CommunityAnswer> answer = classifyStatus(response))
                 co_return std::move(*answer);
+            if (undecodableBody)
+                std::rethrow_exception(undecodableBody);
             if (response.text.size() < pageReadInWorkerFrom)
                 co_return classifyPage(response.text, steamId, appId);
             auto classifying = runInBackgroundWorker(

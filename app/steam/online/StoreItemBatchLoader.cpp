@@ -2,6 +2,7 @@
 
 #include "app/steam/online/SteamImageUrls.h"
 #include "app/steam/online/SteamStoreClient.h"
+#include "engine/async/Clock.h"
 #include "engine/async/Microtasks.h"
 #include "engine/async/SharedFuture.h"
 
@@ -28,6 +29,8 @@ QFuture<std::optional<StoreItem>> StoreItemBatchLoader::loadStoreItem(int appId)
         return readyFuture(std::optional<StoreItem>(*answered));
     if (const auto pending = m_pending.constFind(appId); pending != m_pending.cend())
         return *pending;
+    if (!retryIsDue(appId))
+        return readyFuture(std::optional<StoreItem>());
     auto waiter = std::make_shared<QPromise<std::optional<StoreItem>>>();
     waiter->start();
     QFuture<std::optional<StoreItem>> future = waiter->future();
@@ -42,6 +45,32 @@ QFuture<std::optional<StoreItem>> StoreItemBatchLoader::loadStoreItem(int appId)
         });
     }
     return future;
+}
+
+bool StoreItemBatchLoader::retryIsDue(int appId) const
+{
+    const auto failed = m_failedAt.constFind(appId);
+    return failed == m_failedAt.cend() || Clock::current().monotonicMs() - *failed >= retryAfterFailureMs;
+}
+
+std::shared_ptr<void> StoreItemBatchLoader::whenRetryIsDue(int appId, std::function<void()> call)
+{
+    std::erase_if(m_retryListeners, [](const std::weak_ptr<RetryListener>& listener) { return listener.expired(); });
+    auto listener = std::make_shared<RetryListener>(RetryListener{appId, std::move(call)});
+    m_retryListeners.push_back(listener);
+    return listener;
+}
+
+void StoreItemBatchLoader::retryFailedChunk(const QList<int>& chunk)
+{
+    // Taken first: a call may add or drop listeners.
+    std::vector<std::shared_ptr<RetryListener>> due;
+    for (const std::weak_ptr<RetryListener>& weak : m_retryListeners) {
+        if (const auto listener = weak.lock(); listener && chunk.contains(listener->appId) && retryIsDue(listener->appId))
+            due.push_back(listener);
+    }
+    for (const auto& listener : due)
+        listener->call();
 }
 
 QCoro::Task<> StoreItemBatchLoader::flushStoreItemBatch()
@@ -60,12 +89,22 @@ QCoro::Task<> StoreItemBatchLoader::flushStoreItemBatch()
         } catch (...) {
             // Logged by the store client; these apps answer absent and are asked again.
         }
+        if (!items) {
+            std::erase_if(m_retryTimers, [](const TimerHandle& timer) { return !timer.isActive(); });
+            m_retryTimers.push_back(Clock::current().singleShot(
+                Clock::Duration(retryAfterFailureMs), [weak = weak_from_this(), chunk] {
+                    if (const auto loader = weak.lock())
+                        loader->retryFailedChunk(chunk);
+                }));
+        }
         for (const int appId : chunk) {
             if (!items) {
+                m_failedAt.insert(appId, Clock::current().monotonicMs());
                 answer(appId, std::nullopt);
                 continue;
             }
             StoreItem item = items->value(appId, StoreItem{appId, {}, fallbackStoreHeaderUrl(appId), {}, {}});
+            m_failedAt.remove(appId);
             m_results.insert(appId, item);
             answer(appId, item);
         }

@@ -39,10 +39,13 @@ const AsyncProvider<QList<OwnedGame>> libraryGamesProvider([](Ref ref) -> QCoro:
 });
 
 const ValueFamily<QString> gameNameProvider([](Ref ref, int appId) {
-    // A value kept from an earlier build counts: the name does not blink while a list
-    // reloads.
+    // The local snapshot kept from an earlier build counts, so an installed game's name
+    // does not blink while it is scanned again. The library list counts only while it
+    // holds a settled list: reloading or failed, it says nothing, rather than a list it
+    // no longer stands by.
     const std::optional<LocalSteamSnapshot> local = ref.watch(localSteamSnapshotProvider).valueOrNone();
-    const std::optional<QList<OwnedGame>> library = ref.watch(libraryGamesProvider).valueOrNone();
+    const AsyncValue<QList<OwnedGame>> libraryState = ref.watch(libraryGamesProvider);
+    const QList<OwnedGame>* library = libraryState.settledValue();
     if (local) {
         const QString name = installedGameName(local->installedGames, appId);
         if (!name.isEmpty())
@@ -74,7 +77,9 @@ const AsyncProvider<QList<OwnedGame>> platinumGamesProvider([](Ref ref) -> QCoro
     const QMap<int, QString> verified = co_await verifiedFuture;
     if (verified.isEmpty() || !ref.isCurrent())
         co_return QList<OwnedGame>();
-    const QList<OwnedGame> library = ref.watch(libraryGamesProvider).valueOrNone().value_or(QList<OwnedGame>());
+    // While the library reloads or after it failed, it holds nothing here.
+    const AsyncValue<QList<OwnedGame>> libraryState = ref.watch(libraryGamesProvider);
+    const QList<OwnedGame> library = libraryState.settledValue() ? *libraryState.settledValue() : QList<OwnedGame>();
     const std::optional<LocalSteamSnapshot> local = ref.watch(localSteamSnapshotProvider).valueOrNone();
     co_return platinumGames(verified, library, local ? local->installedGames : QList<InstalledGame>());
 });

@@ -39,8 +39,11 @@ const AsyncFamily<GameAchievementsView> gameAchievementsProvider(
         auto load = loadGameData(std::move(loader), appId, std::move(installedGames), running, std::move(ownedGames));
         const GameDataLoadResult result = co_await std::move(load);
         // A newer build owns the holder now; this one only answers.
+        // The card reads the game's progress and the library's filters its cached
+        // progress: both follow a served list, so they agree after play.
         if (ref.isCurrent() && result.served) {
             ref.invalidate(gameProgressProvider(appId));
+            ref.invalidate(cachedProgressProvider(appId));
             if (result.cacheWritten)
                 refreshPlatinumsAfterCompletionChange(ref, *cache);
         }

@@ -2,6 +2,7 @@
 
 #include "app/content/ContentProviders.h"
 #include "app/content/ContentSource.h"
+#include "app/steam/local/LocalSteamHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/sync/library/LibraryHolders.h"
 #include "engine/state/Container.h"
@@ -41,6 +42,10 @@ QCoro::Task<std::optional<ContentUpdateFindings>> findContentUpdates(Container* 
     container->invalidate(contentIndexProvider);
     container->invalidateFamily(gameContentProvider);
     container->invalidateFamily(gameAchievementsProvider);
+    // A local scan that failed (a stats folder that could not be listed) is made again,
+    // so a repaired folder brings the library back without a restart.
+    if (container->exists(localSteamSnapshotProvider) && container->read(localSteamSnapshotProvider).hasError())
+        container->invalidate(localSteamSnapshotProvider);
     if (!stillShown())
         co_return std::nullopt;
 

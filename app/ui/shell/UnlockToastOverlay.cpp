@@ -1,6 +1,7 @@
 #include "app/ui/shell/UnlockToastOverlay.h"
 
 #include "app/sync/backfill/BackfillHolders.h"
+#include "app/sync/follow/FocusHolders.h"
 #include "app/sync/follow/RunningGameRefresh.h"
 #include "app/sync/follow/UnlockToastQueue.h"
 #include "app/ui/kit/AnimationController.h"
@@ -32,9 +33,12 @@ UnlockToastOverlay::UnlockToastOverlay(Container& container, QWidget* parent)
     connect(m_controller, &AnimationController::valueChanged, this, &UnlockToastOverlay::followAnimation);
     connect(m_controller, &AnimationController::completed, this, &UnlockToastOverlay::onUnlockToastFinished);
 
-    // Neither value is used: watching them is what keeps both running.
+    // None of these values is used: watching them is what keeps them running. The focus
+    // is followed from the start, so the first local snapshot can choose the most
+    // recently played game before Playing now is ever opened.
     m_refreshLoop = container.listen(runningGameRefreshProvider, [](const std::monostate&) {});
     m_backfill = container.listen(backfillProvider, [](const AsyncValue<int>&) {});
+    m_focus = container.listen(focusedGameProvider, [](const std::optional<int>&) {});
     m_queue = container.listen(
         unlockToastQueueProvider, [this](const QList<AchievementRow>&) { showNextUnlockToast(); }, true);
 }
@@ -42,6 +46,7 @@ UnlockToastOverlay::UnlockToastOverlay(Container& container, QWidget* parent)
 UnlockToastOverlay::~UnlockToastOverlay()
 {
     m_queue.close();
+    m_focus.close();
     m_backfill.close();
     m_refreshLoop.close();
 }

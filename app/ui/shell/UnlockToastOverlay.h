@@ -53,6 +53,7 @@ private:
     std::optional<AchievementRow> m_current;
     Subscription m_refreshLoop;
     Subscription m_backfill;
+    Subscription m_focus;
     Subscription m_queue;
 };
 

@@ -351,9 +351,55 @@ TEST_F(ContentClientTest, GameContentIsRememberedAndCachedBodiesRevalidate)
     EXPECT_EQ(m_server.requestsTo("GET", gamePath(11)).size(), 1);
     EXPECT_EQ(cached(QStringLiteral("10.bin")), sealed);
 
-    // Without a token there is no content, even remembered content.
+    // Without a token the remembered content still serves, and nothing is asked.
     m_tokens.tokens.clear();
-    EXPECT_EQ(await(m_client->fetchGameContent(10)), std::nullopt);
+    EXPECT_EQ(await(m_client->fetchGameContent(10))->name(), QStringLiteral("Ten"));
+    EXPECT_EQ(m_server.requestsTo("GET", gamePath(10)).size(), 1);
+}
+
+TEST_F(ContentClientTest, DownloadedContentServesWhenNoTokenCanBeHadAndAFreshAnswerReplacesIt)
+{
+    const QByteArray sealed = gzip(gameJson(10, "Ten"));
+    struct Row {
+        const char* name;
+        QStringList tokens;
+        QList<FakeHttpAnswer> answers;
+        bool cachedBefore;
+        std::optional<QString> name10;
+        int requests;
+    };
+    const Row rows[] = {
+        {"no token at all", {}, {}, true, QStringLiteral("Ten"), 0},
+        {"no token, nothing downloaded", {}, {}, false, std::nullopt, 0},
+        {"401 and no renewed token", {"t1"}, {FakeHttpAnswer::withStatus(401)}, true, QStringLiteral("Ten"), 1},
+        {"401 and no renewed token, nothing downloaded", {"t1"}, {FakeHttpAnswer::withStatus(401)}, false, std::nullopt, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::FakeStandardDirs dirs;
+        test::FakeHttpServer server;
+        FakeTokens tokens{row.tokens};
+        m_log->clear();
+        if (row.cachedBefore) {
+            QDir().mkpath(dirs.file(QStringLiteral("content_cache")));
+            QFile blob(dirs.file(QStringLiteral("content_cache/10.bin")));
+            ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+            blob.write(sealed);
+        }
+        for (const FakeHttpAnswer& answer : row.answers)
+            server.once("GET", gamePath(10), answer);
+        ContentClient client(std::make_shared<HttpClient>(server.baseUrl()), tokens.source());
+
+        const std::optional<GameContent> content = await(client.fetchGameContent(10));
+        EXPECT_EQ(content ? std::optional<QString>(content->name()) : std::nullopt, row.name10);
+        EXPECT_EQ(server.requests().size(), row.requests);
+        EXPECT_TRUE(lines(LogLevel::error).isEmpty());
+
+        // Once a token can be had, the server's answer replaces what the cache served.
+        tokens.tokens = QStringList{QStringLiteral("t9")};
+        server.on("GET", gamePath(10), FakeHttpAnswer::bytes(gzip(gameJson(10, "Ten again"))));
+        EXPECT_EQ(await(client.fetchGameContent(10))->name(), QStringLiteral("Ten again"));
+    }
 }
 
 TEST_F(ContentClientTest, ConcurrentCallsShareOneLoad)

@@ -13,6 +13,7 @@
 #include "tests/support/Await.h"
 
 #include <QCoro/QCoroFuture>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,13 @@ class FailingStore : public SettingsStore {
 public:
     QSet<int> failingIds;
     bool failAll = false;
+    std::shared_ptr<QPromise<void>> gate; // when set, every write waits for it first
     QCoro::Task<> writeSettingsFile(AppSettings settings) override
     {
+        if (const auto waitFor = gate) {
+            QFuture<void> opened = waitFor->future();
+            co_await opened;
+        }
         if (failAll || failingIds.contains(settings.lastOpenedAppId.value_or(0)))
             throw StorageError(QStringLiteral("disk full"));
         co_await SettingsStore::writeSettingsFile(settings);
@@ -161,6 +167,33 @@ TEST_F(SettingsNotifierTest, AFailedSaveIsLoggedAndTakenBackUnlessANewerChangeFo
     EXPECT_TRUE(await(std::move(succeeding)));
     EXPECT_EQ(container.read(settingsProvider).lastOpenedAppId, 2);
     EXPECT_EQ(written().lastOpenedAppId, 2);
+}
+
+TEST_F(SettingsNotifierTest, OverlappingFailedSavesGoBackToTheRecordLastWritten)
+{
+    const auto store = registerStore();
+    Container container;
+    SettingsNotifier& notifier = container.notifier(settingsProvider);
+    ASSERT_TRUE(await(notifier.setLastOpenedAppId(5)));
+    // The first write takes a while, as on a slow disk, so the second change is made
+    // before it fails; both fail.
+    store->failingIds = {1, 2};
+    store->gate = std::make_shared<QPromise<void>>();
+    store->gate->start();
+    auto sink = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration capture(sink);
+
+    QCoro::Task<bool> first = notifier.setLastOpenedAppId(1);
+    QCoro::Task<bool> second = notifier.setLastOpenedAppId(2);
+    store->gate->finish();
+    EXPECT_FALSE(await(std::move(first)));
+    EXPECT_FALSE(await(std::move(second)));
+    EXPECT_EQ(container.read(settingsProvider).lastOpenedAppId, 5);
+    EXPECT_EQ(store->current().lastOpenedAppId, 5);
+
+    ASSERT_TRUE(await(notifier.setThemeMode(ThemeMode::dark)));
+    EXPECT_EQ(written().lastOpenedAppId, 5) << "the next change writes no value that was never saved";
+    EXPECT_EQ(written().themeMode, ThemeMode::dark);
 }
 
 TEST_F(SettingsNotifierTest, CrashReportsStopOnlyAfterFalseWasSaved)

@@ -108,6 +108,31 @@ TEST(HttpClient, JoinsPathsToTheBaseAndPercentEncodesQueryValues)
     EXPECT_TRUE(received.rawQuery.contains("%2B")) << received.rawQuery.constData();
 }
 
+TEST(HttpClient, SendsAnEncodedPathAsItIs)
+{
+    struct Row {
+        const char* base;
+        const char* path;
+        QString arrives; // as the server decodes it once
+    };
+    const Row rows[] = {
+        {"", "/id/a%20b/stats/620/", QStringLiteral("/id/a b/stats/620/")},
+        {"", "/profiles/7656%3Fx%3D1%23y/stats/620/", QStringLiteral("/profiles/7656?x=1#y/stats/620/")},
+        {"", "/id/caf%C3%A9/", QStringLiteral("/id/caf\u00e9/")},
+        {"/api/v1", "/games/440", QStringLiteral("/api/v1/games/440")},
+        {"/a%20dir/", "/x%2By", QStringLiteral("/a dir/x+y")},
+    };
+    for (const Row& row : rows) {
+        FakeHttpServer server;
+        server.on("GET", row.arrives, FakeHttpAnswer::json("{}"));
+        HttpClient client(server.baseUrl() + QString::fromLatin1(row.base), quickLimits());
+        const HttpResponse response = await(client.send(HttpRequest::get(QString::fromLatin1(row.path))));
+        EXPECT_EQ(response.status, 200) << row.path;
+        ASSERT_EQ(server.requests().size(), 1) << row.path;
+        EXPECT_EQ(server.requests().first().path, row.arrives) << row.path;
+    }
+}
+
 TEST(HttpClient, SendsOnlyTheHeadersAndBodyOfTheRequestAndKeepsNoCookies)
 {
     FakeHttpServer server;

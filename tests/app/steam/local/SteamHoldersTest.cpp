@@ -3,20 +3,28 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/steam/local/SteamInstallationHolders.h"
 #include "app/steam/local/SteamInstallationReader.h"
+#include "app/steam/local/StatsWatchHolders.h"
 #include "app/sync/sources/AchievementSourceHolders.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
+#include "engine/state/StreamProvider.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <memory>
 
 using namespace kestrovin;
 using kestrovin::test::await;
+using kestrovin::test::spinUntil;
 
 namespace {
 
@@ -85,6 +93,85 @@ TEST_F(SteamHoldersTest, SteamIdAndItsSourceFollowSteamIdThenTheMostRecentAccoun
             EXPECT_EQ(container->read(steamIdSourceProvider), row.source);
         }
     }
+}
+
+TEST_F(SteamHoldersTest, ASteamFolderThatCannotBeCheckedIsNoSteamFolderAfterOneWarning)
+{
+    const QString candidate = home() + QStringLiteral("/Library/Application Support/Steam");
+    const QString loopWarning = QStringLiteral("[steam] the Steam folder ") + candidate
+                                + QStringLiteral(" could not be checked (%1) — going on without a Steam folder");
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        QString warning;
+    };
+    const Row rows[] = {
+        {"a loop of links on the way",
+         [&] { QFile::link(home() + QStringLiteral("/Library"), home() + QStringLiteral("/Library")); },
+         loopWarning.arg(QString::fromLocal8Bit(std::strerror(ELOOP)))},
+        {"a loop of links at the folder itself",
+         [&] {
+             QDir().mkpath(home() + QStringLiteral("/Library/Application Support"));
+             QFile::link(candidate, candidate);
+         },
+         loopWarning.arg(QString::fromLocal8Bit(std::strerror(ELOOP)))},
+    };
+    for (const bool factsLoaded : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << (factsLoaded ? ", facts loaded" : ""));
+            QDir(home() + QStringLiteral("/Library")).removeRecursively();
+            QFile::remove(home() + QStringLiteral("/Library"));
+            row.arrange();
+            log->clear();
+            reader = std::make_shared<SteamInstallationReader>();
+            if (factsLoaded)
+                await(reader->loadInstallationFacts());
+            const auto container = containerWith(QString());
+            EXPECT_NO_THROW({
+                EXPECT_EQ(container->read(steamIdProvider), QString());
+                EXPECT_EQ(container->read(steamIdSourceProvider), SteamIdSource::none);
+                EXPECT_EQ(awaitFuture(container->future(localSteamSnapshotProvider)), LocalSteamSnapshot());
+                EXPECT_TRUE(await(reader->loadInstalledGames()).isEmpty());
+                EXPECT_FALSE(reader->resolveBaseDir().has_value());
+            });
+            EXPECT_EQ(warnings(), QStringList{row.warning});
+        }
+    }
+    QFile::remove(home() + QStringLiteral("/Library"));
+}
+
+TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgainOnTheWatchersNextChange)
+{
+    steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    QDir().mkpath(steam->steamDir() + QStringLiteral("/appcache"));
+    QFile::link(steam->statsDir(), steam->statsDir()); // a loop: the folder cannot be looked at
+    std::optional<StreamSink<int>> statsChanges;
+    Container container(Overrides()
+                            .add(steamInstallationProvider, ValueProvider<std::shared_ptr<SteamInstallationReader>>(
+                                                                [reader = reader](Ref) { return reader; }))
+                            .add(statsFileChangesProvider, StreamProvider<int>(StreamEmits::everyValue,
+                                                                               [&statsChanges](Ref, StreamSink<int> sink) {
+                                                                                   statsChanges.emplace(sink);
+                                                                               })));
+    std::optional<AsyncValue<LocalSteamSnapshot>> shown;
+    Subscription library = container.listen(
+        localSteamSnapshotProvider, [&](const AsyncValue<LocalSteamSnapshot>& value) { shown = value; }, true);
+    ASSERT_TRUE(spinUntil([&] { return shown && !shown->isLoading(); }));
+    EXPECT_TRUE(shown->hasError());
+    const QStringList failed = warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: "));
+    ASSERT_EQ(failed.size(), 1) << warnings().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failed.first().contains(steam->statsDir())) << failed.first().toStdString();
+
+    // Repaired: the next change the stats watcher reports scans again.
+    QFile::remove(steam->statsDir());
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+    ASSERT_TRUE(statsChanges.has_value());
+    statsChanges->add(440);
+    ASSERT_TRUE(spinUntil([&] { return shown && shown->settledValue(); }));
+    EXPECT_EQ(shown->value().schemaAchievementCounts.value(440), 1);
+    EXPECT_EQ(shown->value().steamId, firstAccount);
+    EXPECT_EQ(warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: ")).size(), 1);
+    library.close();
 }
 
 TEST_F(SteamHoldersTest, SteamIdIsReadOncePerBuild)

@@ -243,6 +243,29 @@ TEST_F(LibraryHoldersTest, PlatinumsComeInLibraryOrderThenByNameByCharacterCode)
     EXPECT_EQ(settled.mid(0, 2), (QList<OwnedGame>{owned(10, 300), owned(30, 100)})) << "the library's own records";
 }
 
+TEST_F(LibraryHoldersTest, ALibraryListThatFailedToRebuildGivesNamesAndPlatinumsNothing)
+{
+    web.script(QList<OwnedGame>{owned(20, 300)});
+    writeSnapshot(20, QStringLiteral("Snapshot Twenty"), X, true);
+    library();
+    std::optional<AsyncValue<QList<OwnedGame>>> platinumList;
+    Subscription showcase = container.listen(
+        platinumGamesProvider, [&](const AsyncValue<QList<OwnedGame>>& value) { platinumList = value; }, true);
+    ASSERT_TRUE(spinUntil([&] { return platinumList && platinumList->settledValue(); }));
+    EXPECT_EQ(platinumList->value(), QList<OwnedGame>{owned(20, 300)}) << "the library's own record";
+    EXPECT_EQ(container.read(gameNameProvider(20)), owned(20, 300).name);
+
+    // The rebuild fails (the installation can no longer be read): the list holds
+    // nothing now, whatever it showed before.
+    localFailure = std::make_exception_ptr(StorageError(QStringLiteral("no Steam folder")));
+    container.invalidate(localSteamSnapshotProvider);
+    ASSERT_TRUE(spinUntil([&] { return container.read(libraryGamesProvider).hasError(); }));
+    EXPECT_EQ(container.read(gameNameProvider(20)), QString());
+    ASSERT_TRUE(spinUntil([&] { return platinumList && platinumList->settledValue() && platinumList->value().front().playtime_forever == 0; }));
+    EXPECT_EQ(platinumList->value(), (QList<OwnedGame>{OwnedGame{20, QStringLiteral("Snapshot Twenty"), 0, true}}));
+    showcase.close();
+}
+
 TEST_F(LibraryHoldersTest, CompletionWritesRescanThePlatinumsOnlyWhenACompletionChanged)
 {
     // A holder that writes snapshots and then tells the platinum list.

@@ -7,6 +7,8 @@
 #include "app/sync/library/LibraryHolders.h"
 #include "app/sync/loader/LoadGameData.h"
 #include "app/sync/progress/ProgressHolders.h"
+#include "app/sync/progress/PlayerStatsQueue.h"
+#include "app/steam/local/SteamInstallationHolders.h"
 #include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/sources/SourceStateError.h"
 #include "engine/async/ClockOverride.h"
@@ -432,7 +434,17 @@ protected:
             .addFamily(gameProgressProvider, AsyncFamily<GameProgress>(keptAlive([this](Ref, int) -> QCoro::Task<GameProgress> {
                            ++progressBuilds;
                            co_return GameProgress{};
-                       })))};
+                       })))
+            // The cached progress is the program's own; the account and the stats queue
+            // beneath it are stand-ins (it reads neither network nor queue).
+            .add(steamIdProvider, ValueProvider<QString>([](Ref) { return QStringLiteral("76561198000000001"); }))
+            .add(playerStatsQueueProvider, ValueProvider<std::shared_ptr<PlayerStatsQueue>>([](Ref) {
+                     return std::make_shared<PlayerStatsQueue>(
+                         Clock::Duration(1000),
+                         [](QString, int, bool) -> QCoro::Task<QList<PlayerAchievement>> { co_return {}; },
+                         [](int) -> QCoro::Task<CommunityStatsAnswer> { co_return CommunityStatsAnswer{}; },
+                         QStringLiteral("76561198000000001"));
+                 }))};
 
     // The holder's first settled state.
     AsyncValue<GameAchievementsView> settled()
@@ -463,6 +475,23 @@ TEST_F(GameAchievementsHolderTest, ServedLoadPublishesTheViewAndRefreshesTheGame
     EXPECT_EQ(value.value().rows.size(), 2);
     EXPECT_TRUE(spinUntil([&] { return progressBuilds == 2; }));
     EXPECT_TRUE(log->messages(LogLevel::debug).contains(QStringLiteral("[roadmap] loading 620 (running=true)")));
+}
+
+TEST_F(GameAchievementsHolderTest, AServedLoadAlsoRefreshesTheCachedProgressTheLibraryFiltersRead)
+{
+    std::optional<AsyncValue<std::optional<GameProgress>>> filtered;
+    Subscription filters = container.listen(
+        cachedProgressProvider(appId), [&](const AsyncValue<std::optional<GameProgress>>& value) { filtered = value; }, true);
+    ASSERT_TRUE(spinUntil([&] { return filtered && filtered->settledValue(); }));
+    EXPECT_EQ(filtered->value(), std::nullopt) << "nothing known before the game is loaded";
+
+    // Completed while playing: the served list has every achievement unlocked.
+    reads.answer = SourceAnswer::served({achievement(QStringLiteral("A"), true), achievement(QStringLiteral("B"), true)}, false);
+    ASSERT_TRUE(settled().hasValue());
+    EXPECT_TRUE(spinUntil([&] {
+        const auto* shown = filtered->settledValue();
+        return shown && *shown == std::optional<GameProgress>(GameProgress{false, 2, 2});
+    }));
 }
 
 TEST_F(GameAchievementsHolderTest, NoListAnywhereBecomesTheHoldersErrorAndLeavesProgressAlone)

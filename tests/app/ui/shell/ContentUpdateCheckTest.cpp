@@ -1,4 +1,5 @@
 #include "app/content/ContentProviders.h"
+#include "app/steam/local/LocalSteamHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/sync/library/LibraryHolders.h"
 #include "app/ui/shell/ContentUpdateCheck.h"
@@ -139,6 +140,35 @@ TEST(ContentUpdateCheck, PagesAreToldBeforeTheScreenIsAsked)
     EXPECT_FALSE(findings);
     // Gone from the screen: the library and the content are not asked for.
     EXPECT_TRUE(source->contentAsked.isEmpty());
+}
+
+TEST(ContentUpdateCheck, AFailedLocalScanIsMadeAgainAndAGoodOneIsKept)
+{
+    int scans = 0;
+    Overrides overrides = libraryOf({});
+    overrides.add(localSteamSnapshotProvider,
+                  AsyncProvider<LocalSteamSnapshot>([&scans](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+                      if (++scans == 1)
+                          throw std::runtime_error("Too many levels of symbolic links: /steam/appcache/stats");
+                      co_return LocalSteamSnapshot();
+                  }));
+    Container container(std::move(overrides));
+    std::optional<AsyncValue<LocalSteamSnapshot>> shown;
+    Subscription library = container.listen(
+        localSteamSnapshotProvider, [&](const AsyncValue<LocalSteamSnapshot>& value) { shown = value; }, true);
+    ASSERT_TRUE(test::spinUntil([&] { return shown && !shown->isLoading(); }));
+    ASSERT_TRUE(shown->hasError());
+
+    auto source = std::make_shared<FakeContentSource>();
+    source->outcome = {{}, true};
+    await(findContentUpdates(&container, source, [] { return true; }));
+    ASSERT_TRUE(test::spinUntil([&] { return shown && shown->settledValue(); }));
+    EXPECT_EQ(scans, 2);
+
+    await(findContentUpdates(&container, source, [] { return true; }));
+    test::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(scans, 2) << "a scan that worked is not made again";
+    library.close();
 }
 
 TEST(GamesUpdatedText, EnglishPlural)

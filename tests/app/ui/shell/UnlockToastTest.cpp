@@ -1,3 +1,6 @@
+#include "app/core/SettingsNotifier.h"
+#include "app/steam/local/LocalSteamHolders.h"
+#include "app/sync/follow/FocusHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/ui/game/PlayingNowNotices.h"
 #include "app/ui/kit/AnimationController.h"
@@ -6,6 +9,7 @@
 #include "app/ui/kit/PlayingNowBadge.h"
 #include "app/ui/shell/UnlockToastCard.h"
 #include "app/ui/shell/UnlockToastOverlay.h"
+#include "engine/async/KeptAlive.h"
 #include "engine/canvas/GlowMask.h"
 #include "tests/app/ui/kit/PixelProbe.h"
 #include "tests/app/ui/shell/ShellFixture.h"
@@ -184,6 +188,32 @@ TEST_F(UnlockToastTest, TheOverlayKeepsTheRefreshLoopAndTheBackfillAliveUntilItG
     // Nobody watches any more: nothing is rebuilt.
     EXPECT_EQ(m_script->refreshBuilds, 2);
     EXPECT_EQ(m_script->backfillBuilds, 2);
+}
+
+TEST_F(UnlockToastTest, TheOverlayFollowsTheFocusFromStartSoTheFirstLocalSnapshotChoosesTheGame)
+{
+    auto arrival = std::make_shared<QPromise<LocalSteamSnapshot>>();
+    arrival->start();
+    Overrides overrides = overridesFor(m_script, m_source);
+    overrides.add(localSteamSnapshotProvider,
+                  AsyncProvider<LocalSteamSnapshot>(keptAlive([arrival](Ref) -> QCoro::Task<LocalSteamSnapshot> {
+                      QFuture<LocalSteamSnapshot> arriving = arrival->future();
+                      co_return co_await arriving;
+                  })));
+    Container container(std::move(overrides));
+    auto* overlay = new UnlockToastOverlay(container, &m_root);
+
+    // The snapshot arrives after start, before anyone opened Playing now.
+    LocalSteamSnapshot local;
+    local.installedGames = {InstalledGame{10, QStringLiteral("Ten"), QStringLiteral("ten"), 100},
+                            InstalledGame{20, QStringLiteral("Twenty"), QStringLiteral("twenty"), 300},
+                            InstalledGame{30, QStringLiteral("Thirty"), QStringLiteral("thirty"), 300},
+                            InstalledGame{40, QStringLiteral("Forty"), QStringLiteral("forty"), std::nullopt}};
+    arrival->addResult(local);
+    arrival->finish();
+    EXPECT_TRUE(spinUntil([&] { return container.read(focusedGameProvider) == std::optional<int>(20); }));
+    EXPECT_EQ(container.read(settingsProvider).lastOpenedAppId, 20);
+    delete overlay;
 }
 
 // ---- The playing-now badge ----

@@ -245,11 +245,24 @@ TEST_F(CommunityHttpReadTest, OneReadIsOneRequestForTheXmlPageWithTheCacheBuster
     EXPECT_EQ(request.queryValue(QStringLiteral("xml")), QStringLiteral("1"));
     EXPECT_EQ(request.queryValue(QStringLiteral("cb")), QStringLiteral("cb1"));
 
-    // A Steam id that holds URL syntax stays one path segment.
-    server->on("GET", QStringLiteral("/profiles/7656?x=1#y/stats/620/"), FakeHttpAnswer::withStatus(404));
-    const auto odd = client();
-    EXPECT_EQ(await(odd->readStatsPage(QStringLiteral("7656?x=1#y"), 620)), CommunityAnswer(CommunityNotFound{}));
-    EXPECT_EQ(server->requests().last().queryValue(QStringLiteral("x")), std::nullopt);
+    // A Steam id that holds URL syntax stays one path segment, escaped once. The route
+    // answers something no unrouted path does, so only the exact path reads as it.
+    struct Row {
+        QString steamId;
+        QString arrives;
+    };
+    const Row rows[] = {
+        {QStringLiteral("7656?x=1#y"), QStringLiteral("/profiles/7656?x=1#y/stats/620/")},
+        {QStringLiteral("a b%20c"), QStringLiteral("/profiles/a b%20c/stats/620/")},
+    };
+    for (const Row& row : rows) {
+        server->on("GET", row.arrives, FakeHttpAnswer::withStatus(403));
+        const auto odd = client();
+        EXPECT_EQ(await(odd->readStatsPage(row.steamId, 620)), CommunityAnswer(CommunityBlocked{QStringLiteral("http 403")}))
+            << row.steamId.toStdString();
+        EXPECT_EQ(server->requests().last().path, row.arrives);
+        EXPECT_EQ(server->requests().last().queryValue(QStringLiteral("x")), std::nullopt);
+    }
 }
 
 TEST_F(CommunityHttpReadTest, ALargePageIsReadInAWorkerToTheSameAnswer)
@@ -305,8 +318,8 @@ TEST_F(CommunityHttpReadTest, AnUndecodableBodyIsInvalidAndLoggedAsAnError)
 TEST_F(CommunityHttpsReadTest, OneRedirectIsFollowedWithTheSameCacheBuster)
 {
     const QString page = statsPage(listOf({achievement(QStringLiteral("A"), QStringLiteral("0"))}));
-    server->on("GET", pagePath, FakeHttpAnswer::redirect(302, "/id/gutomaia/stats/620/?tab=achievements&xml=0&cb=old"));
-    server->on("GET", QStringLiteral("/id/gutomaia/stats/620/"), FakeHttpAnswer::text(page.toUtf8()));
+    server->on("GET", pagePath, FakeHttpAnswer::redirect(302, "/id/guto%20maia/stats/620/?tab=achievements&xml=0&cb=old"));
+    server->on("GET", QStringLiteral("/id/guto maia/stats/620/"), FakeHttpAnswer::text(page.toUtf8()));
 
     EXPECT_EQ(read(client()), CommunityAnswer(CommunityPublicList{{{QStringLiteral("A"), false, std::nullopt}}}));
     ASSERT_EQ(server->requests().size(), 2);
@@ -314,6 +327,19 @@ TEST_F(CommunityHttpsReadTest, OneRedirectIsFollowedWithTheSameCacheBuster)
     EXPECT_EQ(followed.query, (QList<std::pair<QString, QString>>{{QStringLiteral("cb"), QStringLiteral("cb1")},
                                                                  {QStringLiteral("tab"), QStringLiteral("achievements")},
                                                                  {QStringLiteral("xml"), QStringLiteral("1")}}));
+}
+
+TEST_F(CommunityHttpsReadTest, ARedirectWhoseBodyIsNotTextIsStillFollowed)
+{
+    const QString page = statsPage(listOf({achievement(QStringLiteral("A"), QStringLiteral("1"))}));
+    FakeHttpAnswer moved = FakeHttpAnswer::redirect(302, "/id/gutomaia/stats/620/");
+    moved.body = QByteArray("\xff\xfe<html>moved</html>");
+    server->on("GET", pagePath, moved);
+    server->on("GET", QStringLiteral("/id/gutomaia/stats/620/"), FakeHttpAnswer::text(page.toUtf8()));
+
+    EXPECT_EQ(read(client()), CommunityAnswer(CommunityPublicList{{{QStringLiteral("A"), true, std::nullopt}}}));
+    EXPECT_EQ(server->requests().size(), 2);
+    EXPECT_TRUE(log.errors().isEmpty());
 }
 
 TEST_F(CommunityHttpsReadTest, RedirectsThatLeadAwayStopTheRead)

@@ -223,3 +223,33 @@ TEST_F(CommunityReaderTest, CallersOfOneKeyShareOneReadAndItsCancelToken)
     EXPECT_TRUE(std::holds_alternative<CommunityPublicList>(read(440)));
     EXPECT_EQ(requestsTo(440), 2);
 }
+
+TEST_F(CommunityReaderTest, TheStatusDecidesBeforeABodyThatIsNotText)
+{
+    const QByteArray notText("\xff\xfe<html>busy</html>");
+    struct Row {
+        FakeHttpAnswer answer;
+        CommunityAnswer expected;
+        std::optional<std::chrono::milliseconds> backoff;
+        int errors;
+    };
+    const Row rows[] = {
+        {FakeHttpAnswer::withStatus(429, notText).withHeader("retry-after", "120"), CommunityRateLimited{120s}, 120s, 0},
+        {FakeHttpAnswer::withStatus(503, notText), CommunityTransient{QStringLiteral("http 503")}, std::nullopt, 0},
+        {FakeHttpAnswer::withStatus(403, notText), CommunityBlocked{QStringLiteral("http 403")}, std::nullopt, 0},
+        {FakeHttpAnswer::withStatus(200, notText), CommunityInvalid{}, std::nullopt, 1},
+    };
+    for (const Row& row : rows) {
+        reader = makeReader(steamId);
+        log.sink->clear();
+        server.on("GET", pathOf(620), row.answer);
+        const CommunityAnswer answer = read(620);
+        if (std::holds_alternative<CommunityInvalid>(row.expected))
+            EXPECT_TRUE(std::holds_alternative<CommunityInvalid>(answer)) << describeCommunityAnswer(answer).toStdString();
+        else
+            EXPECT_EQ(answer, row.expected) << describeCommunityAnswer(answer).toStdString();
+        EXPECT_EQ(reader->backoffUntil(), row.backoff ? std::optional(clock.nowMs() + row.backoff->count()) : std::nullopt)
+            << describeCommunityAnswer(answer).toStdString();
+        EXPECT_EQ(log.errors().size(), row.errors) << describeCommunityAnswer(answer).toStdString();
+    }
+}

@@ -3,6 +3,8 @@
 #include "app/steam/online/SteamStoreClient.h"
 #include "app/steam/online/StoreItemBatchLoader.h"
 #include "app/steam/online/StoreItemProviders.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"
 #include "engine/async/SharedFuture.h"
 #include "tests/app/steam/online/keyless/KeylessTestSupport.h"
@@ -10,10 +12,14 @@
 #include <QCoro/QCoroFuture>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 using namespace kestrovin;
 using namespace kestrovin::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -60,6 +66,8 @@ std::optional<StoreItem> awaitItem(QFuture<std::optional<StoreItem>> future)
 }
 
 struct StoreTest : ::testing::Test {
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
     FakeHttpServer server;
     CapturedLog log;
     std::shared_ptr<SteamStoreClient> store = std::make_shared<SteamStoreClient>(clientOf(server), QStringLiteral("german"));
@@ -238,11 +246,16 @@ TEST_F(StoreTest, OneBurstOfRequestsGoesOutInChunksOfFiftyOneAfterAnother)
         }
     }
 
-    // Answered ids come back without traffic; the failed chunk's ids are asked again.
+    // Answered ids come back without traffic; the failed chunk's ids are asked again
+    // once a minute has passed since the failure.
     server.on("GET", itemsPath, FakeHttpAnswer::json(bodyFor(60, 60)));
     EXPECT_EQ(awaitItem(loader->loadStoreItem(7)),
               (StoreItem{7, QString(), fallbackStoreHeaderUrl(7), std::nullopt, std::nullopt}));
     EXPECT_EQ(server.requests().size(), 3);
+    clock.advance(59'999ms);
+    EXPECT_EQ(awaitItem(loader->loadStoreItem(60)), std::nullopt);
+    EXPECT_EQ(server.requests().size(), 3);
+    clock.advance(1ms);
     EXPECT_EQ(awaitItem(loader->loadStoreItem(60))->name, QStringLiteral("Game 60"));
     ASSERT_EQ(server.requests().size(), 4);
     EXPECT_EQ(idsAsked(server.requests()[3]), QList<int>{60});
@@ -263,4 +276,51 @@ TEST_F(StoreTest, TheStoreItemHoldersOfOneTurnShareOneRequest)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(idsAsked(server.requests().first()), (QList<int>{10, 20}));
     EXPECT_EQ(container.read(storeItemProvider(10)).value()->appId, 10);
+}
+
+TEST_F(StoreTest, AFailedRequestIsAskedAgainThroughTheHoldersInUseAMinuteLater)
+{
+    QList<int> appIds;
+    QJsonArray described;
+    for (int appId = 10; appId < 25; ++appId) {
+        appIds.append(appId);
+        described.append(describedItem(appId));
+    }
+    server.once("GET", itemsPath, FakeHttpAnswer::withStatus(503));
+    server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody(described)));
+    const auto loader = std::make_shared<StoreItemBatchLoader>(store);
+    Container container(Overrides().add(storeItemBatchLoaderProvider, ValueProvider<std::shared_ptr<StoreItemBatchLoader>>(
+                                                                          [loader](Ref) { return loader; })));
+    Container* const pages = &container;
+    QHash<int, std::optional<StoreItem>> shown;
+    QList<Subscription> watching;
+    for (const int appId : appIds) {
+        watching.append(pages->listen(storeItemProvider(appId), [&shown, appId](const AsyncValue<std::optional<StoreItem>>& value) {
+            if (const auto* item = value.settledValue())
+                shown.insert(appId, *item);
+        }, true));
+    }
+    ASSERT_TRUE(spinUntil([&] { return shown.size() == appIds.size(); }));
+    for (const int appId : appIds)
+        EXPECT_EQ(shown.value(appId), std::nullopt) << appId;
+    ASSERT_EQ(server.requests().size(), 1);
+
+    // Read again within the minute: the absent answer stands, nothing is sent.
+    clock.advance(30s);
+    for (const int appId : appIds)
+        EXPECT_EQ(awaitItem(container.future(storeItemProvider(appId))), std::nullopt);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A minute after the failure, the holders in use ask again, in one request.
+    clock.advance(30s);
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(appIds.cbegin(), appIds.cend(), [&](int appId) { return shown.value(appId).has_value(); });
+    }));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(idsAsked(server.requests()[1]), appIds);
+    EXPECT_EQ(shown.value(12)->name, QStringLiteral("Game 12"));
+    EXPECT_EQ(container.read(storeItemProvider(12)).value()->name, QStringLiteral("Game 12"));
+    for (Subscription& subscription : watching)
+        subscription.close();
 }
