@@ -2,14 +2,15 @@
 # Builds Kestrovin and its tests twice and runs every test through ctest after each:
 # - Debug with AddressSanitizer and UndefinedBehaviorSanitizer, made with GCC;
 # - optimised Release, made with clang (the compiler the program ships with on macOS),
-#   which also finds the faults that only show once the optimiser reorders lifetimes.
+#   which also finds the faults that only show once the optimiser reorders lifetimes; the
+#   benchmark programs are built here only, where their figures mean something.
 # Both builds must be free of compiler warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=ON \
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
