@@ -44,14 +44,14 @@ void LibraryGrid::setGames(const QList<OwnedGame>& games)
     // The cards are painted, not widgets: assistive tools read the shown games, in
     // grid order, from the description, written here in one buffer.
     qsizetype length = 0;
-    for (const OwnedGame& game : m_games)
+    for (const OwnedGame& game : games)
         length += game.name.size() + 1;
     QString description;
     description.reserve(length);
-    for (qsizetype i = 0; i < m_games.size(); ++i) {
+    for (qsizetype i = 0; i < games.size(); ++i) {
         if (i > 0)
             description += QLatin1Char('\n');
-        description += m_games[i].name;
+        description += games.at(i).name;
     }
     setAccessibleDescription(description);
     relayout();
@@ -108,7 +108,8 @@ void LibraryGrid::updateBand()
                            int(std::ceil(m_layout.tileWidth * LibraryGridLayout::coverAspect * dpr)));
     // Every card new to the band is made here, in this one turn.
     for (int index = firstIndex; index < endIndex; ++index) {
-        const OwnedGame& game = m_games[index];
+        // Read through at(): the list stays shared with the page's rather than copied.
+        const OwnedGame& game = m_games.at(index);
         if (auto it = m_cards.find(game.appid); it != m_cards.end()) {
             // After a resize the kept covers load again at their new drawn size.
             it->second->setCoverDecodeSize(decodeSize);
@@ -213,7 +214,7 @@ void LibraryGrid::paintEvent(QPaintEvent* event)
             const QRectF tile = tileInViewport(index);
             if (!tile.intersects(dirty))
                 continue;
-            if (const auto it = m_cards.find(m_games[index].appid); it != m_cards.end())
+            if (const auto it = m_cards.find(m_games.at(index).appid); it != m_cards.end())
                 it->second->paint(painter, tile, palette);
         }
     }
