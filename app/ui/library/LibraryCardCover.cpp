@@ -33,14 +33,19 @@ void LibraryCardCover::paintCover(QPainter& painter, const QRectF& rect, const A
     const qreal radius = LibraryCard::cornerRadius * scale;
     QPainterPath rounded;
     rounded.addRoundedRect(drawn, radius, radius);
+    if (!cover) {
+        // The empty box is the rounded shape itself: filled, it needs no clip mask,
+        // which costs far more to build than the fill.
+        painter.fillPath(rounded, palette.surfaceMuted);
+        painter.restore();
+        return;
+    }
     painter.setClipPath(rounded, Qt::IntersectClip);
     const ImageColors colors{palette.surfaceMuted, palette.textMuted};
-    if (cover && settled)
+    if (settled)
         cover->paintSettled(painter, drawn, colors);
-    else if (cover)
-        cover->paint(painter, drawn, colors);
     else
-        painter.fillRect(drawn, palette.surfaceMuted);
+        cover->paint(painter, drawn, colors);
     painter.restore();
 }
 
@@ -54,6 +59,14 @@ QImage LibraryCardCover::renderCover(const QRectF& rect, qreal devicePixelRatio,
 {
     const QSize pixels(std::max(1, int(std::ceil(rect.width() * devicePixelRatio))),
                        std::max(1, int(std::ceil(rect.height() * devicePixelRatio))));
+    // Every card without a cover yet shows the same empty box: the cards of a keystroke
+    // share one drawing of it rather than each drawing its own.
+    static QImage emptyBox;
+    static QColor emptyBoxGround;
+    const bool empty = cover == nullptr;
+    if (empty && emptyBox.size() == pixels && emptyBox.devicePixelRatio() == devicePixelRatio
+        && emptyBoxGround == palette.surfaceMuted)
+        return emptyBox;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
@@ -63,6 +76,11 @@ QImage LibraryCardCover::renderCover(const QRectF& rect, qreal devicePixelRatio,
     flat.scale = 1.0;
     flat.settled = true;
     flat.paintCover(painter, QRectF(QPointF(0, 0), rect.size()), palette);
+    painter.end();
+    if (empty) {
+        emptyBox = image;
+        emptyBoxGround = palette.surfaceMuted;
+    }
     return image;
 }
 

@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStringList>
 #include <QToolTip>
 
 #include <cmath>
@@ -38,24 +37,37 @@ LibraryGrid::~LibraryGrid()
 
 void LibraryGrid::setGames(const QList<OwnedGame>& games)
 {
+    // A refresh that leaves the list as it was (another holder changed) costs a compare.
+    if (games == m_games)
+        return;
     m_games = games;
-    m_indexOf.clear();
-    m_indexOf.reserve(m_games.size());
-    QStringList names;
-    names.reserve(m_games.size());
-    for (int i = 0; i < m_games.size(); ++i) {
-        m_indexOf.insert(m_games[i].appid, i);
-        names << m_games[i].name;
-    }
     // The cards are painted, not widgets: assistive tools read the shown games, in
-    // grid order, from the description.
-    setAccessibleDescription(names.join(QLatin1Char('\n')));
-    for (auto& [appId, card] : m_cards) {
-        if (const auto it = m_indexOf.constFind(appId); it != m_indexOf.constEnd())
-            card->setGame(m_games[*it]);
+    // grid order, from the description, written here in one buffer.
+    qsizetype length = 0;
+    for (const OwnedGame& game : games)
+        length += game.name.size() + 1;
+    QString description;
+    description.reserve(length);
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        if (i > 0)
+            description += QLatin1Char('\n');
+        description += games.at(i).name;
     }
+    setAccessibleDescription(description);
     relayout();
     viewport()->update();
+}
+
+int LibraryGrid::indexInBand(int appId) const
+{
+    // Only the cards of the band live, so a card's game is looked for there alone.
+    const int count = int(m_games.size());
+    const int endIndex = std::min(count, (m_band.second + 1) * m_layout.columns);
+    for (int index = std::max(0, m_band.first * m_layout.columns); index < endIndex; ++index) {
+        if (m_games[index].appid == appId)
+            return index;
+    }
+    return -1;
 }
 
 qreal LibraryGrid::availableWidth() const
@@ -96,10 +108,13 @@ void LibraryGrid::updateBand()
                            int(std::ceil(m_layout.tileWidth * LibraryGridLayout::coverAspect * dpr)));
     // Every card new to the band is made here, in this one turn.
     for (int index = firstIndex; index < endIndex; ++index) {
-        const OwnedGame& game = m_games[index];
+        // Read through at(): the list stays shared with the page's rather than copied.
+        const OwnedGame& game = m_games.at(index);
         if (auto it = m_cards.find(game.appid); it != m_cards.end()) {
             // After a resize the kept covers load again at their new drawn size.
             it->second->setCoverDecodeSize(decodeSize);
+            // The list may bring the same game with another name or playtime.
+            it->second->setGame(game);
             kept.insert(m_cards.extract(it));
             continue;
         }
@@ -144,9 +159,8 @@ LibraryCard* LibraryGrid::cardAt(const QPoint& point, int* index) const
 
 void LibraryGrid::cardChanged(int appId)
 {
-    const auto it = m_indexOf.constFind(appId);
-    if (it != m_indexOf.constEnd())
-        viewport()->update(tileInViewport(*it).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (const int index = indexInBand(appId); index >= 0)
+        viewport()->update(tileInViewport(index).toAlignedRect().adjusted(-2, -2, 2, 2));
     keepTicking();
 }
 
@@ -159,8 +173,8 @@ void LibraryGrid::keepTicking()
         for (const auto& [appId, card] : m_cards) {
             if (card->isAnimating()) {
                 animating = true;
-                if (const auto it = m_indexOf.constFind(appId); it != m_indexOf.constEnd())
-                    viewport()->update(tileInViewport(*it).toAlignedRect().adjusted(-2, -2, 2, 2));
+                if (const int index = indexInBand(appId); index >= 0)
+                    viewport()->update(tileInViewport(index).toAlignedRect().adjusted(-2, -2, 2, 2));
             }
         }
         if (!animating) {
@@ -200,7 +214,7 @@ void LibraryGrid::paintEvent(QPaintEvent* event)
             const QRectF tile = tileInViewport(index);
             if (!tile.intersects(dirty))
                 continue;
-            if (const auto it = m_cards.find(m_games[index].appid); it != m_cards.end())
+            if (const auto it = m_cards.find(m_games.at(index).appid); it != m_cards.end())
                 it->second->paint(painter, tile, palette);
         }
     }

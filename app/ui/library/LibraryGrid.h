@@ -5,7 +5,6 @@
 #include "engine/async/TimerHandle.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 
 #include <map>
@@ -53,12 +52,13 @@ private:
     void relayout();
     void updateBand();
     void cardChanged(int appId);
+    // The index of a card's game in the list, or -1 when it is not in the band.
+    int indexInBand(int appId) const;
     void setHoveredCard(int appId);
     void keepTicking();
 
     Container* m_container;
     QList<OwnedGame> m_games;
-    QHash<int, int> m_indexOf;
     LibraryGridLayout m_layout;
     std::map<int, std::unique_ptr<LibraryCard>> m_cards;
     std::pair<int, int> m_band{0, -1};

@@ -3,7 +3,9 @@
 #include "app/ui/library/CardProgressTexts.h"
 #include "app/ui/library/GameCountText.h"
 #include "app/ui/library/GameImageChoice.h"
+#include "app/ui/library/LibraryCardCover.h"
 #include "app/ui/library/LibraryGridLayout.h"
+#include "app/ui/kit/AppPalette.h"
 #include "app/ui/library/LibraryPageState.h"
 #include "app/ui/library/LibrarySearch.h"
 #include "app/ui/library/LocalFileForUrl.h"
@@ -240,4 +242,28 @@ TEST(SteamCdnIconUrlTest, TheNameIsOneEncodedSegmentAndOddNamesGiveNoUrl)
         EXPECT_EQ(steamCdnIconUrlOn(QStringLiteral("http://127.0.0.1:1"), 620, name), url) << name.toStdString();
     EXPECT_EQ(steamCdnIconUrl(620, QStringLiteral("abc.jpg")),
               build::steamCdnBase() + QStringLiteral("/steamcommunity/public/images/apps/620/abc.jpg"));
+}
+
+TEST(LibraryCardCoverTest, CardsWithoutACoverShareOneDrawingOfTheEmptyBox)
+{
+    const QRectF area(0, 0, 180, 270);
+    const QImage first = LibraryCardCover{.appId = 1}.renderCover(area, 1.0, darkPalette);
+    const QImage second = LibraryCardCover{.appId = 2, .hovered = true}.renderCover(area, 1.0, darkPalette);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(first.pixelColor(90, 135), darkPalette.surfaceMuted);
+    EXPECT_EQ(first.pixelColor(0, 0).alpha(), 0); // the rounded corner
+
+    // Another size, pixel ratio or ground is drawn anew, in its own colour.
+    struct Case {
+        QRectF area;
+        qreal ratio;
+        const AppPalette* palette;
+    };
+    for (const Case& c : {Case{QRectF(0, 0, 120, 180), 1.0, &darkPalette}, Case{area, 2.0, &darkPalette},
+                          Case{area, 1.0, &lightPalette}}) {
+        const QImage other = LibraryCardCover{.appId = 3}.renderCover(c.area, c.ratio, *c.palette);
+        EXPECT_NE(other.cacheKey(), first.cacheKey());
+        EXPECT_EQ(other.size(), (c.area.size() * c.ratio).toSize());
+        EXPECT_EQ(other.pixelColor(other.width() / 2, other.height() / 2), c.palette->surfaceMuted);
+    }
 }
