@@ -1,5 +1,6 @@
 #include "host/HostApplication.h"
 
+#include "engine/view/EngineView.h"
 #include "host/AppDelegate.h"
 #include "host/MainWindow.h"
 #include "host/TerminationSignals.h"
@@ -28,7 +29,10 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
                          [&window] { window.close(); });
         window.awakeFromNib();
-        window.show();
+        // The window stays hidden until the app's window placement has given it its bounds
+        // and shows it, so that its first frame is at its place. When the app library cannot
+        // be loaded, nothing will: the window shows the engine view's error at once.
+        QObject::connect(window.engineView(), &EngineView::appFailed, &window, [&window] { window.show(); });
         status = application.exec();
     }
     // Work handed to the shared pool (decoding images, preparing fonts, writing files)

@@ -3,6 +3,9 @@
 #include "engine/view/EngineView.h"
 #include "host/GeneratedPluginRegistrant.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+
 namespace kestrovin::host {
 
 MainWindow::MainWindow(QString appLibraryPath, QWidget* parent)
@@ -26,6 +29,24 @@ void MainWindow::awakeFromNib()
     setGeometry(frame);
     // 5. The native plug-ins, in their fixed order.
     RegisterGeneratedPlugins(m_engineView->channels());
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (visible && m_closed)
+        return;
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_closed = true;
+    // The program quits when its last visible window closes; the window stays hidden
+    // until start-up has placed it, and closing it before then ends the program too.
+    if (event->isAccepted() && !isVisible() && QGuiApplication::quitOnLastWindowClosed())
+        QCoreApplication::quit();
 }
 
 } // namespace kestrovin::host

@@ -17,9 +17,17 @@ public:
     void awakeFromNib();
     EngineView* engineView() const { return m_engineView; }
 
+    // Once closed, the window stays closed: a late request to show it (start-up's
+    // placement check, an error to report) would bring back a window the user dismissed.
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QString m_appLibraryPath;
     EngineView* m_engineView = nullptr;
+    bool m_closed = false;
 };
 
 } // namespace kestrovin::host

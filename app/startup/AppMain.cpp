@@ -59,6 +59,9 @@ QCoro::Task<> runAppMainForEntry()
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignCenter);
             view->setRootWidget(label);
+            // The host keeps its window hidden until window placement shows it; a start-up
+            // that failed before (or in) that step shows it here, with the reason.
+            view->window()->show();
         }
     }
 }
@@ -197,6 +200,12 @@ public:
 
 void prepareFontsAfterFirstPaint(QWidget* placeholder)
 {
+    // A window kept hidden until start-up has placed it never paints the placeholder:
+    // the fonts are then prepared on the next turn, while start-up waits.
+    if (!placeholder->window()->isVisible()) {
+        QTimer::singleShot(0, [] { startPreparingFonts(); });
+        return;
+    }
     new FontsAfterFirstPaint(placeholder);
 }
 

@@ -54,6 +54,8 @@ QWidget* createPlaceholderView();
 void startPreparingFonts();
 // The same once the placeholder has painted: the worker holds the font database while
 // it asks for fallback families, and the placeholder's first text would wait for it.
+// When the placeholder's window is hidden (it shows once start-up has placed it), on
+// the next turn of the event loop.
 void prepareFontsAfterFirstPaint(QWidget* placeholder);
 
 } // namespace kestrovin

@@ -26,6 +26,9 @@ public:
     }
 
     bool preventClose = false;
+    // Set once a close has been asked for, even one held back to save first: the window
+    // is on its way out and must not be shown again.
+    bool closeRequested = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,6 +50,7 @@ protected:
             break;
         }
         case QEvent::Close:
+            closeRequested = true;
             if (preventClose) {
                 event->ignore();
                 send(QStringLiteral("close"));
@@ -82,6 +86,8 @@ struct WindowControl {
         return top;
     }
 
+    bool closeRequested() const { return relay && relay->closeRequested; }
+
     WindowEventRelay* ensureRelay()
     {
         if (!relay)
@@ -113,15 +119,15 @@ void setBounds(QWidget* window, const QVariantMap& bounds)
         throw PlatformException({QString::fromLatin1(channel_errors::badArguments),
                                  QStringLiteral("Bounds need x, y and a positive width and height"), {}});
     }
-    // The frame's margins are the platform's: subtract them to get the client area.
+    // The frame's margins are the platform's: subtract them to get the client size. A
+    // window not shown yet has no frame to measure; moving it still places its frame's
+    // corner, so it first appears where it belongs.
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    const int left = client.left() - frame.left();
-    const int top = client.top() - frame.top();
     const int extraWidth = frame.width() - client.width();
     const int extraHeight = frame.height() - client.height();
-    window->setGeometry(qRound(x) + left, qRound(y) + top, qMax(1, qRound(width) - extraWidth),
-                        qMax(1, qRound(height) - extraHeight));
+    window->resize(qMax(1, qRound(width) - extraWidth), qMax(1, qRound(height) - extraHeight));
+    window->move(qRound(x), qRound(y));
 }
 
 } // namespace
@@ -144,12 +150,17 @@ void WindowControlPlugin::registerWith(PluginRegistrar* registrar)
     });
     table.onSync(QStringLiteral("isMaximized"), [control](const MethodCall&) { return QVariant(control->window()->isMaximized()); });
     table.onSync(QStringLiteral("maximize"), [control](const MethodCall&) {
-        control->window()->showMaximized();
+        QWidget* window = control->window();
+        if (control->closeRequested() && !window->isVisible())
+            return QVariant();
+        window->showMaximized();
         return QVariant();
     });
     table.onSync(QStringLiteral("isVisible"), [control](const MethodCall&) { return QVariant(control->window()->isVisible()); });
     table.onSync(QStringLiteral("show"), [control](const MethodCall&) {
         QWidget* window = control->window();
+        if (control->closeRequested())
+            return QVariant();
         window->show();
         window->raise();
         window->activateWindow();

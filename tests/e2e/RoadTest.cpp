@@ -144,10 +144,14 @@ public:
         }
         if (!QTest::qWaitForWindowExposed(m_window, stepLimitMs))
             ADD_FAILURE() << "the window was never exposed";
-        // The root is on screen once it has painted once; waiting on its update queue
-        // keeps the screenshot from catching the frame before.
+        // The root is on screen once it has been laid out inside the shown window. Its own
+        // visible region says nothing here: the opaque shell drawn over it may cover all of
+        // it. The first step waits for the themed frame itself.
         QWidget* root = m_window->findChild<QWidget*>(QStringLiteral("appRoot"));
-        if (!root || !QTest::qWaitFor([&] { return root->isVisible() && !root->visibleRegion().isEmpty(); }, stepLimitMs))
+        if (!root || !QTest::qWaitFor([&] {
+                return root->isVisible() && !root->rect().isEmpty()
+                       && QRect(root->mapTo(m_window, QPoint(0, 0)), root->size()).intersects(m_window->rect());
+            }, stepLimitMs))
             ADD_FAILURE() << "the root never showed";
 
         // Each step leaves the program where the next one starts; a step that fails

@@ -3,14 +3,18 @@
 #include "host/MainWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace kestrovin;
@@ -80,6 +84,18 @@ void expectCleanRun(const ChildRun& run)
     EXPECT_FALSE(run.output.contains(QStringLiteral("QFontDatabase"))) << run.output.toStdString();
 }
 
+// Records the window's frame each time it is shown.
+class ShowWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            shownFrames.append(static_cast<QWidget*>(watched)->frameGeometry());
+        return false;
+    }
+    QList<QRect> shownFrames;
+};
+
 } // namespace
 
 // The child side: runs only inside a program started by the cases below.
@@ -93,9 +109,12 @@ TEST(HostChild, Run)
 
     if (scenario == QLatin1String("close")) {
         // Closes the window as a user would, `argument` milliseconds after the app's entry ran.
+        // The window may still be hidden then, waiting for its placement; once closed it
+        // must never show again.
         int entryCalls = -1;
         QString shown;
-        bool wasVisible = false;
+        bool closed = false;
+        ShowWatch showsAfterClose;
         QTimer watcher;
         watcher.setInterval(1);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -104,17 +123,75 @@ TEST(HostChild, Run)
                 return;
             watcher.stop();
             entryCalls = window->engineView()->entryCalls();
-            wasVisible = window->isVisible();
             if (auto* root = qobject_cast<QLabel*>(window->engineView()->rootWidget()))
                 shown = root->text();
-            QTimer::singleShot(argument, window, [window] { window->close(); });
+            QTimer::singleShot(argument, window, [&, window] {
+                window->close();
+                closed = true;
+                window->installEventFilter(&showsAfterClose);
+            });
         });
         watcher.start();
         const int status = host::runMainLoop(*app);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
-        EXPECT_TRUE(wasVisible);
+        EXPECT_TRUE(closed);
         EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
+        EXPECT_TRUE(showsAfterClose.shownFrames.isEmpty()) << "a closed window showed again";
+        return;
+    }
+
+    if (scenario == QLatin1String("placed")) {
+        // Watches the app's entry, then the window shown by start-up, then closes it.
+        int entryCalls = -1;
+        QString shown;
+        bool visibleAtEntry = true;
+        bool wasVisible = false;
+        QRect placed;
+        ShowWatch showWatch;
+        int ticks = 0;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            host::MainWindow* window = mainWindow();
+            if (!appEntered(window))
+                return;
+            if (entryCalls < 0) {
+                entryCalls = window->engineView()->entryCalls();
+                visibleAtEntry = window->isVisible();
+                if (auto* root = qobject_cast<QLabel*>(window->engineView()->rootWidget()))
+                    shown = root->text();
+                window->installEventFilter(&showWatch);
+            }
+            // Bounded: a window that never shows ends the wait after 30 s.
+            if (!window->isVisible() && ++ticks < 1500)
+                return;
+            watcher.stop();
+            wasVisible = window->isVisible();
+            placed = window->frameGeometry();
+            window->close();
+        });
+        watcher.start();
+        const int status = host::runMainLoop(*app);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(entryCalls, 1);
+        EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
+        EXPECT_FALSE(visibleAtEntry) << "the window waits for its placement";
+        EXPECT_TRUE(wasVisible);
+        // No saved bounds: the default placement, at most 1280 x 720 centred on the screen.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size(qMin(area.width(), 1280), qMin(area.height(), 720));
+        const QRect expected(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                             size);
+        // The first frame is at the window's place. Before it is first shown a window has
+        // no frame to measure, so its size may differ by the frame's margins, within the
+        // 4 px that window placement tolerates.
+        ASSERT_FALSE(showWatch.shownFrames.isEmpty());
+        const QRect first = showWatch.shownFrames.first();
+        EXPECT_EQ(first.topLeft(), expected.topLeft());
+        EXPECT_LE(std::abs(first.width() - expected.width()), 4) << first.width();
+        EXPECT_LE(std::abs(first.height() - expected.height()), 4) << first.height();
+        EXPECT_EQ(placed.topLeft(), expected.topLeft()) << "the window stays where it first appeared";
         return;
     }
 
@@ -139,6 +216,11 @@ TEST(HostChild, Run)
     EXPECT_TRUE(sent) << "the root app never showed";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(mainWindow(), nullptr) << "the window is gone";
+}
+
+TEST(Host, ShowsTheWindowOnlyOnceItIsAtItsPlace)
+{
+    expectCleanRun(runChild(QStringLiteral("placed")));
 }
 
 TEST(Host, StartsTheAppLibraryOnceAndEndsCleanlyWhenTheWindowClosesAtOnce)

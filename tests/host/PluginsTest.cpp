@@ -129,6 +129,23 @@ TEST(Plugins, ClosePreventionStopsACloseAndLetsItThroughWhenOff)
     EXPECT_EQ(events.count("close"), 1);
 }
 
+TEST(Plugins, AWindowAskedToCloseIsNotShownAgain)
+{
+    // Held back to save first, or let through: either way the window is on its way out.
+    for (const bool prevent : {true, false}) {
+        SCOPED_TRACE(prevent);
+        PluginHarness harness;
+        harness.window.hide();
+        harness.call(channels::windowControl, "ensureInitialized");
+        harness.call(channels::windowControl, "setPreventClose", QVariantMap{{"enabled", prevent}});
+        harness.window.close();
+        harness.call(channels::windowControl, "show");
+        harness.call(channels::windowControl, "maximize");
+        EXPECT_FALSE(harness.window.isVisible());
+        EXPECT_FALSE(harness.call(channels::windowControl, "isVisible").toBool());
+    }
+}
+
 TEST(Plugins, MaximizeArrivesAsANamedEvent)
 {
     PluginHarness harness;

@@ -134,7 +134,7 @@ QCoro::Task<> setUpWindowPlacement(std::shared_ptr<SettingsStore> store)
     co_await setWindowClosePrevention(true);
 
     // The check runs on the event loop's next turn, once start-up has handed over the
-    // app's view and the window has had its first frame; nothing waits for it.
+    // app's view; it shows the window first. Nothing waits for it.
     const RestoreVerifier verifier{&readWindowBounds, &applyWindowBounds, &isWindowVisible, &showWindow,
                                    &maximizeWindow};
     Clock::current()
@@ -219,6 +219,17 @@ WindowBounds defaultPlacement(const QList<DisplayArea>& displays)
 
 QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std::optional<WindowBounds> placement)
 {
+    // The host keeps its window hidden until now, when it has its bounds and the app's
+    // view: shown first, the window's first frame is already at its place, and the
+    // checks below see the bounds the window system gave the shown window.
+    try {
+        const bool visible = co_await failAfterTimeLimit(verifier.isVisible(), verifier.timeLimit,
+                                                         QStringLiteral("asking whether the window is visible"));
+        if (!visible)
+            co_await failAfterTimeLimit(verifier.show(), verifier.timeLimit, QStringLiteral("showing the window"));
+    } catch (...) {
+        logWindowPlacementError(QStringLiteral("ensuring the window is visible failed"), std::current_exception());
+    }
     if (placement) {
         // Every check runs: a window manager may move the window again after the
         // first one found it in place.
@@ -234,14 +245,6 @@ QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std
         } catch (...) {
             logWindowPlacementError(QStringLiteral("restoring the maximized window failed"), std::current_exception());
         }
-    }
-    try {
-        const bool visible = co_await failAfterTimeLimit(verifier.isVisible(), verifier.timeLimit,
-                                                         QStringLiteral("asking whether the window is visible"));
-        if (!visible)
-            co_await failAfterTimeLimit(verifier.show(), verifier.timeLimit, QStringLiteral("showing the window"));
-    } catch (...) {
-        logWindowPlacementError(QStringLiteral("ensuring the window is visible failed"), std::current_exception());
     }
 }
 

@@ -39,7 +39,8 @@ WindowBounds clampIntoArea(const WindowBounds& bounds, const WindowBounds& area)
 // must not be empty.
 WindowBounds defaultPlacement(const QList<DisplayArea>& displays);
 
-// Runs the geometry checks, then maximizes and shows the window as needed. Never throws.
+// Shows the window when it is hidden, runs the geometry checks, then maximizes the
+// window as needed. Never throws.
 QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std::optional<WindowBounds> placement);
 QCoro::Task<> confirmGeometry(RestoreVerifier verifier, WindowBounds placement);
 bool sameWithinTolerance(const WindowBounds& actual, const WindowBounds& placement, double tolerance = 4);

@@ -146,21 +146,29 @@ TEST_F(WindowPlacement, AWindowFivePixelsOffInAnyValueIsReappliedAtEachCheck)
         window.drift = drift;
         seed(savedPlacement(WindowBounds{100, 200, 800, 600}));
         setUpPlacement();
+        advance(0); // the window is shown and the first check runs
         advance(1000);
         EXPECT_EQ(messages(LogLevel::warning), (QStringList{drifted, drifted, drifted}));
         EXPECT_EQ(window.applied, QList<WindowBounds>(4, WindowBounds{100, 200, 800, 600}));
     }
 }
 
-TEST_F(WindowPlacement, VerificationMaximizesAndShowsAsNeeded)
+TEST_F(WindowPlacement, AHiddenWindowIsShownAtItsPlaceBeforeTheChecksAndMaximizedAfterThem)
 {
     seed(savedPlacement(WindowBounds{100, 200, 800, 600}, true));
     window.visible = false;
     setUpPlacement();
+    EXPECT_FALSE(window.visible) << "hidden until start-up has handed over the app's view";
+    advance(0);
+    EXPECT_TRUE(window.visible) << "shown on the next turn, not after the checks";
     advance(1000);
-    const QStringList tail = window.calls.mid(window.calls.size() - 3);
-    EXPECT_EQ(tail, (QStringList{"maximize", "isVisible", "show"}));
-    EXPECT_TRUE(window.visible);
+    const int shown = int(window.calls.indexOf("show"));
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(window.calls.mid(shown - 2, 3), (QStringList{"setPreventClose:true", "isVisible", "show"}));
+    EXPECT_EQ(window.calls.indexOf("getBounds"), shown + 1);
+    EXPECT_EQ(window.calls.last(), "maximize");
+    EXPECT_EQ(window.count("show"), 1);
+    EXPECT_EQ(window.applied, (QList<WindowBounds>{{100, 200, 800, 600}})) << "placed before it was shown";
     EXPECT_TRUE(window.maximized);
 }
 
@@ -170,15 +178,15 @@ TEST_F(WindowPlacement, VerificationFailuresAreLoggedAndTheLaterStepsStillRun)
     window.failing = {"getBounds", "maximize"};
     window.hanging = {"isVisible"};
     setUpPlacement();
+    advance(2000); // the visibility query runs out of time first, then the checks start
     advance(600);
     EXPECT_EQ(window.count("setBounds"), 4) << "bounds that cannot be read are set again";
     EXPECT_EQ(messages(LogLevel::warning), (QStringList{drifted, drifted, drifted}));
     advance(2000);
     EXPECT_EQ(messages(LogLevel::error),
-              (QStringList{"confirming the restored window geometry failed",
+              (QStringList{"ensuring the window is visible failed", "confirming the restored window geometry failed",
                            "confirming the restored window geometry failed",
-                           "confirming the restored window geometry failed", "restoring the maximized window failed",
-                           "ensuring the window is visible failed"}));
+                           "confirming the restored window geometry failed", "restoring the maximized window failed"}));
 }
 
 TEST_F(WindowPlacement, WithoutAPlacementOnlyVisibilityIsChecked)
