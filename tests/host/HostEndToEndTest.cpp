@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,8 @@ TEST(HostChild, Run)
         });
         watcher.start();
         const int status = host::runMainLoop(*app);
+        // The host itself waits for pooled work before it returns, not the test's main.
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
         EXPECT_TRUE(closed);
@@ -173,6 +176,8 @@ TEST(HostChild, Run)
         });
         watcher.start();
         const int status = host::runMainLoop(*app);
+        // The host itself waits for pooled work before it returns, not the test's main.
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
         EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
@@ -213,6 +218,8 @@ TEST(HostChild, Run)
             window->close();
     });
     const int status = host::runMainLoop(*app);
+    // The host itself waits for pooled work before it returns, not the test's main.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     EXPECT_TRUE(sent) << "the root app never showed";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(mainWindow(), nullptr) << "the window is gone";

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -30,5 +31,9 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrovin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrovin"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // As the program does: work handed to the shared pool (image decoding, text layout,
+    // fonts) ends before the application object goes.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
