@@ -6,6 +6,7 @@
 #include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpFormatError.h"
+#include "engine/http/RetryAfter.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -156,20 +157,7 @@ std::optional<CommunityAnswer> SteamCommunityPageClient::classifyStatus(const Ht
 
 std::optional<std::chrono::milliseconds> SteamCommunityPageClient::retryAfterOf(const HttpResponse& response)
 {
-    const std::optional<QString> header = response.header(QStringLiteral("retry-after"));
-    if (!header)
-        return std::nullopt;
-    const QString text = header->trimmed();
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!wholeNumber.match(text).hasMatch())
-        return std::nullopt; // a date, or anything else
-    if (text.startsWith(QLatin1Char('-')))
-        return std::nullopt;
-    // Digits beyond 64 bits are still a (very long) wait: cut like any other long one.
-    const std::optional<qint64> seconds = integerOf(text);
-    if (!seconds || *seconds > longestRetryAfter.count())
-        return longestRetryAfter;
-    return std::chrono::seconds(*seconds);
+    return retryAfterDelay(response.header(QStringLiteral("retry-after")), longestRetryAfter);
 }
 
 bool SteamCommunityPageClient::looksLikeHtml(const QString& body)
