@@ -9,13 +9,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs="$(nproc)"
+# A unity build compiles a target's files 32 at a time, as one file; and a target's
+# files may compile while the libraries it links against are still being made.
+speed_options=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCMAKE_OPTIMIZE_DEPENDENCIES=ON)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${speed_options[@]}"
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 cmake -S . -B build-test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVIN_BUILD_BENCH=ON \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${speed_options[@]}"
 cmake --build build-test-clang -j"$jobs"
 ctest --test-dir build-test-clang --output-on-failure -j"$jobs"

@@ -56,4 +56,11 @@ inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
+// Lets queued events and the work they post run a few rounds, without waiting.
+inline void drainEvents(int rounds = 6)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
 } // namespace kestrovin::test

@@ -39,6 +39,13 @@ struct GameSnapshot {
 
 size_t qHash(const GameSnapshot& snapshot, size_t seed = 0);
 
+// When the stored snapshot was last written, none when nothing is stored: what a writer
+// saw, so that it can leave alone a game another writer stored since.
+inline std::optional<qint64> updatedAtOf(const std::optional<GameSnapshot>& snapshot)
+{
+    return snapshot ? std::optional<qint64>(snapshot->updatedAt) : std::nullopt;
+}
+
 // Throws JsonFormatError; an achievement or completion that is not an object fails the
 // whole snapshot.
 GameSnapshot snapshotFromJson(const QJsonObject& object);

@@ -58,11 +58,6 @@ GameCheckOutcome goodOutcome(bool newPlatinum = false, bool changed = false)
     return outcome;
 }
 
-std::optional<qint64> updatedAtOf(const std::optional<GameSnapshot>& snapshot)
-{
-    return snapshot ? std::optional<qint64>(snapshot->updatedAt) : std::nullopt;
-}
-
 // Merges a page's list into the stored snapshot unless another writer stored the game
 // since `seenUpdatedAt`; `written` gets the snapshot written, none when it was dropped.
 QCoro::Task<> writeUnlessChanged(std::shared_ptr<SnapshotCache> cache, std::optional<qint64> seenUpdatedAt, int appId,

@@ -15,11 +15,6 @@ namespace kestrovin {
 
 namespace {
 
-std::optional<qint64> updatedAtOf(const std::optional<GameSnapshot>& snapshot)
-{
-    return snapshot ? std::optional<qint64>(snapshot->updatedAt) : std::nullopt;
-}
-
 int unlockedCount(const QList<Achievement>& achievements)
 {
     return static_cast<int>(std::count_if(achievements.cbegin(), achievements.cend(),

@@ -26,11 +26,11 @@ namespace kestrovin {
 namespace {
 
 constexpr int framePadding = 1; // the thin accent border
-constexpr int horizontalPadding = 12;
+constexpr int rowPadding = 12;
 constexpr int verticalPadding = 10;
 constexpr int columnGap = 12;
 // The hint block lines up with the text column.
-constexpr int textIndent = horizontalPadding + AchievementIcon::defaultSide + columnGap;
+constexpr int textIndent = rowPadding + AchievementIcon::defaultSide + columnGap;
 constexpr int blockTopPadding = 12;
 constexpr int blockBottomPadding = 14;
 
@@ -56,7 +56,7 @@ AchievementListItem::AchievementListItem(Container& container, qint64 appId, con
 
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    line->setContentsMargins(rowPadding, verticalPadding, rowPadding, verticalPadding);
     line->setSpacing(columnGap);
     line->addWidget(m_icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -167,7 +167,7 @@ int AchievementListItem::blockHeight() const
 {
     if (!m_block)
         return 0;
-    const int width = qMax(1, m_lower->width() - textIndent - horizontalPadding);
+    const int width = qMax(1, m_lower->width() - textIndent - rowPadding);
     return m_block->hasHeightForWidth() ? m_block->heightForWidth(width) : m_block->sizeHint().height();
 }
 
@@ -175,7 +175,7 @@ void AchievementListItem::placeBlock()
 {
     if (!m_block)
         return;
-    const int width = qMax(1, m_lower->width() - textIndent - horizontalPadding);
+    const int width = qMax(1, m_lower->width() - textIndent - rowPadding);
     m_block->setGeometry(textIndent, blockTopPadding, width, blockHeight());
 }
 

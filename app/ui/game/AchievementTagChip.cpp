@@ -14,10 +14,10 @@ namespace kestrovin {
 
 namespace {
 
-constexpr qreal horizontalPadding = 5;
+constexpr qreal tagPadding = 5;
 constexpr qreal markerSide = 9;
 constexpr qreal markerGap = 3;
-constexpr int chipHeight = 16;
+constexpr int tagHeight = 16;
 
 } // namespace
 
@@ -59,10 +59,10 @@ QFont AchievementTagChip::chipFont() const
 QSize AchievementTagChip::sizeHint() const
 {
     const QFontMetricsF metrics(chipFont());
-    qreal width = 2 * horizontalPadding + metrics.horizontalAdvance(label(m_tag).toUpper());
+    qreal width = 2 * tagPadding + metrics.horizontalAdvance(label(m_tag).toUpper());
     if (m_unverified)
         width += markerSide + markerGap;
-    return QSize(static_cast<int>(std::ceil(width)), chipHeight);
+    return QSize(static_cast<int>(std::ceil(width)), tagHeight);
 }
 
 void AchievementTagChip::paintEvent(QPaintEvent*)
@@ -75,7 +75,7 @@ void AchievementTagChip::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 
-    qreal x = horizontalPadding;
+    qreal x = tagPadding;
     if (m_unverified) {
         const QRectF marker(x, (height() - markerSide) / 2.0, markerSide, markerSide);
         paintIcon(painter, IconRole::alert, marker, palette.warning);

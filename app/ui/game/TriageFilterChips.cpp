@@ -14,7 +14,7 @@ namespace {
 
 constexpr int chipSpacing = 8;
 constexpr qreal padX = 10;
-constexpr qreal chipHeight = 26;
+constexpr qreal triageChipHeight = 26;
 
 PaletteSlot bucketSlot(TriageBucket bucket)
 {
@@ -61,7 +61,7 @@ QString TriageFilterChip::text() const
 QSize TriageFilterChip::sizeHint() const
 {
     const QFontMetricsF metrics(typeFont(TypeRole::label));
-    return QSizeF(metrics.horizontalAdvance(text()) + 2 * padX, chipHeight).toSize();
+    return QSizeF(metrics.horizontalAdvance(text()) + 2 * padX, triageChipHeight).toSize();
 }
 
 void TriageFilterChip::paintEvent(QPaintEvent*)
@@ -157,7 +157,7 @@ QSize TriageFilterChips::sizeHint() const
     int width = 0;
     for (TriageFilterChip* chip : shownChips())
         width += chip->sizeHint().width() + chipSpacing;
-    return {std::max(0, width - chipSpacing), int(chipHeight)};
+    return {std::max(0, width - chipSpacing), int(triageChipHeight)};
 }
 
 void TriageFilterChips::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("library-check");
+const QString libraryCheckTopic = QStringLiteral("library-check");
 
 } // namespace
 
@@ -49,7 +49,7 @@ void LibraryCheckButton::pressed()
     if (m_running)
         controller.stopLibraryCheck();
     else
-        runButtonAction(topic, controller.runLibraryCheck());
+        runButtonAction(libraryCheckTopic, controller.runLibraryCheck());
 }
 
 LibraryCheckSection::LibraryCheckSection(Container& container, QWidget* parent)

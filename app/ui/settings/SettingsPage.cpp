@@ -23,7 +23,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("settings");
+const QString settingsTopic = QStringLiteral("settings");
 
 // An icon beside a column of texts, the content of a row without a tap.
 QWidget* iconAndColumn(IconView* icon, const QList<QWidget*>& texts)
@@ -84,13 +84,13 @@ PreferencesSection::PreferencesSection(Container& container, QWidget* parent)
     m_hideSwitch = new ToggleSwitch(false);
     m_hideRow = new LabeledSettingRow(settingsText::hideGuaranteedTitle, settingsText::hideGuaranteedSubtitle, m_hideSwitch,
                                       [this] {
-                                          runButtonAction(topic, toggleHideGuaranteed(QPointer(this), !m_hideSwitch->value()));
+                                          runButtonAction(settingsTopic, toggleHideGuaranteed(QPointer(this), !m_hideSwitch->value()));
                                       });
     addRow(m_hideRow);
 
     m_themeChoices = new ChoiceGroup<ThemeMode>(
         {ThemeMode::system, ThemeMode::light, ThemeMode::dark}, std::nullopt, themeModeLabel, [this](const ThemeMode& mode) {
-            runButtonAction(topic, [](Container* container, ThemeMode chosen) -> QCoro::Task<> {
+            runButtonAction(settingsTopic, [](Container* container, ThemeMode chosen) -> QCoro::Task<> {
                 co_await container->notifier(settingsProvider).setThemeMode(chosen);
             }(m_container, mode));
         });
@@ -131,7 +131,7 @@ PrivacySection::PrivacySection(Container& container, QWidget* parent)
 {
     m_switch = new ToggleSwitch(false);
     m_row = new LabeledSettingRow(settingsText::crashReportsTitle, settingsText::crashReportsSubtitle, m_switch, [this] {
-        runButtonAction(topic, toggleCrashReports(QPointer(this), !m_switch->value()));
+        runButtonAction(settingsTopic, toggleCrashReports(QPointer(this), !m_switch->value()));
     });
     addRow(m_row);
     m_watcher = new HolderWatcher(container, [this] { refresh(); }, this);

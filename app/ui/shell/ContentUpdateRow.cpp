@@ -12,7 +12,7 @@ namespace kestrovin {
 namespace {
 
 constexpr int markSide = 14;
-constexpr int gap = 8;
+constexpr int nameMarkGap = 8;
 
 } // namespace
 
@@ -27,7 +27,7 @@ ContentUpdateRow::ContentUpdateRow(UpdatedGame game, QWidget* parent)
 QSize ContentUpdateRow::sizeHint() const
 {
     const QFontMetricsF metrics(typeFont(TypeRole::body));
-    return QSize(qCeil(metrics.horizontalAdvance(m_game.name) + gap + markSide), rowHeight);
+    return QSize(qCeil(metrics.horizontalAdvance(m_game.name) + nameMarkGap + markSide), rowHeight);
 }
 
 QSize ContentUpdateRow::minimumSizeHint() const
@@ -43,13 +43,13 @@ void ContentUpdateRow::paintEvent(QPaintEvent*)
     const QColor color = m_game.inLibrary ? palette.accent : palette.textMuted;
     const QFont font = typeFont(TypeRole::body);
     const QFontMetricsF metrics(font);
-    const qreal room = width() - (m_game.inLibrary ? gap + markSide : 0);
+    const qreal room = width() - (m_game.inLibrary ? nameMarkGap + markSide : 0);
     const QString shown = metrics.elidedText(m_game.name, Qt::ElideRight, room);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (m_game.inLibrary) {
-        const qreal left = metrics.horizontalAdvance(shown) + gap;
+        const qreal left = metrics.horizontalAdvance(shown) + nameMarkGap;
         paintIcon(painter, IconRole::library, QRectF(left, (height() - markSide) / 2.0, markSide, markSide), color);
     }
 }

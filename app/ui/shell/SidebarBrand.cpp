@@ -15,8 +15,8 @@ namespace kestrovin {
 namespace {
 
 const QString productWord = QStringLiteral("Kestrovin");
-constexpr int padding = 18;
-constexpr int gap = 10;
+constexpr int brandPadding = 18;
+constexpr int brandGap = 10;
 
 // Decoded in a worker, at the size it is drawn (twice over for dense screens).
 QImage decodeIcon(const QString& file, int side)
@@ -48,7 +48,7 @@ SidebarBrand::SidebarBrand(QWidget* parent)
 
 QSize SidebarBrand::sizeHint() const
 {
-    return QSize(padding * 2 + iconSide + gap + 100, brandHeight);
+    return QSize(brandPadding * 2 + iconSide + brandGap + 100, brandHeight);
 }
 
 void SidebarBrand::paintEvent(QPaintEvent*)
@@ -56,15 +56,15 @@ void SidebarBrand::paintEvent(QPaintEvent*)
     const AppPalette& palette = paletteOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF iconRect(padding, (brandHeight - iconSide) / 2.0, iconSide, iconSide);
+    const QRectF iconRect(brandPadding, (brandHeight - iconSide) / 2.0, iconSide, iconSide);
     if (!m_icon.isNull())
         painter.drawImage(iconRect, m_icon);
     QFont font = typeFont(TypeRole::rowTitle);
     font.setWeight(QFont::Normal);
     painter.setFont(font);
     painter.setPen(palette.textPrimary);
-    const qreal textLeft = iconRect.right() + gap;
-    painter.drawText(QRectF(textLeft, 0, width() - textLeft - padding, brandHeight),
+    const qreal textLeft = iconRect.right() + brandGap;
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft - brandPadding, brandHeight),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, productWord);
 }
 

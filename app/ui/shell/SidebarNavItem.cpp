@@ -14,9 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int iconSide = 18;
+constexpr int navIconSide = 18;
 constexpr int paddingLeft = 16;
-constexpr int gap = 12;
+constexpr int navGap = 12;
 
 QColor mix(const QColor& from, const QColor& to, qreal t)
 {
@@ -73,12 +73,12 @@ void SidebarNavItem::setLocation(const QString& location)
 QSize SidebarNavItem::sizeHint() const
 {
     const QFontMetricsF metrics(typeFont(TypeRole::body));
-    return QSize(qCeil(paddingLeft + iconSide + gap + metrics.horizontalAdvance(m_label) + paddingLeft), rowHeight);
+    return QSize(qCeil(paddingLeft + navIconSide + navGap + metrics.horizontalAdvance(m_label) + paddingLeft), rowHeight);
 }
 
 QSize SidebarNavItem::minimumSizeHint() const
 {
-    return QSize(paddingLeft + iconSide + gap, rowHeight);
+    return QSize(paddingLeft + navIconSide + navGap, rowHeight);
 }
 
 void SidebarNavItem::paintEvent(QPaintEvent*)
@@ -98,13 +98,13 @@ void SidebarNavItem::paintEvent(QPaintEvent*)
 
     const QColor iconColor = mix(mix(palette.textMuted, palette.textPrimary, hover), palette.accent, active);
     const QColor textColor = mix(mix(palette.textMuted, palette.textPrimary, hover), palette.textPrimary, active);
-    const QRectF iconRect(paddingLeft, (rowHeight - iconSide) / 2.0, iconSide, iconSide);
+    const QRectF iconRect(paddingLeft, (rowHeight - navIconSide) / 2.0, navIconSide, navIconSide);
     paintIcon(painter, m_icon, iconRect, iconColor);
 
     const QFont font = typeFont(TypeRole::body);
     painter.setFont(font);
     painter.setPen(textColor);
-    const qreal textLeft = iconRect.right() + gap;
+    const qreal textLeft = iconRect.right() + navGap;
     const QRectF textRect(textLeft, 0, width() - textLeft - 8, rowHeight);
     const QString shown = QFontMetricsF(font).elidedText(m_label, Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

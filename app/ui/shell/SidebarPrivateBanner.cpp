@@ -17,9 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int iconSide = 16;
-constexpr int padding = 12;
-constexpr int gap = 8;
+constexpr int bannerIconSide = 16;
+constexpr int bannerPadding = 12;
+constexpr int bannerGap = 8;
 
 const QString bannerText = QStringLiteral("Account is private");
 
@@ -46,12 +46,12 @@ void SidebarPrivateBanner::refresh()
 QSize SidebarPrivateBanner::sizeHint() const
 {
     const QFontMetricsF metrics(typeFont(TypeRole::small));
-    return QSize(qCeil(padding * 2 + iconSide * 2 + gap * 2 + metrics.horizontalAdvance(bannerText)), bannerHeight);
+    return QSize(qCeil(bannerPadding * 2 + bannerIconSide * 2 + bannerGap * 2 + metrics.horizontalAdvance(bannerText)), bannerHeight);
 }
 
 QSize SidebarPrivateBanner::minimumSizeHint() const
 {
-    return QSize(padding * 2 + iconSide * 2 + gap * 2, bannerHeight);
+    return QSize(bannerPadding * 2 + bannerIconSide * 2 + bannerGap * 2, bannerHeight);
 }
 
 void SidebarPrivateBanner::paintEvent(QPaintEvent*)
@@ -72,15 +72,15 @@ void SidebarPrivateBanner::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box);
 
-    paintIcon(painter, IconRole::alert, QRectF(padding, (bannerHeight - iconSide) / 2.0, iconSide, iconSide), palette.warning);
-    const qreal arrowLeft = width() - padding - iconSide + arrowSlide * hover - arrowSlide;
-    paintIcon(painter, IconRole::arrow, QRectF(arrowLeft, (bannerHeight - iconSide) / 2.0, iconSide, iconSide), palette.warning);
+    paintIcon(painter, IconRole::alert, QRectF(bannerPadding, (bannerHeight - bannerIconSide) / 2.0, bannerIconSide, bannerIconSide), palette.warning);
+    const qreal arrowLeft = width() - bannerPadding - bannerIconSide + arrowSlide * hover - arrowSlide;
+    paintIcon(painter, IconRole::arrow, QRectF(arrowLeft, (bannerHeight - bannerIconSide) / 2.0, bannerIconSide, bannerIconSide), palette.warning);
 
     const QFont font = typeFont(TypeRole::small);
     painter.setFont(font);
     painter.setPen(palette.warning);
-    const qreal textLeft = padding + iconSide + gap;
-    const QRectF textRect(textLeft, 0, arrowLeft - gap - textLeft, bannerHeight);
+    const qreal textLeft = bannerPadding + bannerIconSide + bannerGap;
+    const QRectF textRect(textLeft, 0, arrowLeft - bannerGap - textLeft, bannerHeight);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(font).elidedText(bannerText, Qt::ElideRight, textRect.width()));
 }

@@ -15,9 +15,9 @@ const QString UnlockToastCard::captionText = QStringLiteral("Achievement unlocke
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int iconSide = 30;
-constexpr int gap = 14;
+constexpr int cardPadding = 16;
+constexpr int cardIconSide = 30;
+constexpr int cardGap = 14;
 constexpr int captionGap = 4;
 constexpr qreal radius = 6;
 constexpr qreal glowSigma = 10;
@@ -69,15 +69,15 @@ QMargins UnlockToastCard::outerMargins()
 
 int UnlockToastCard::textWidth(int cardWidth) const
 {
-    return cardWidth - padding * 2 - iconSide - gap;
+    return cardWidth - cardPadding * 2 - cardIconSide - cardGap;
 }
 
 QSize UnlockToastCard::cardSize(int availableWidth) const
 {
-    const int width = std::clamp(availableWidth, padding * 2 + iconSide + gap + 40, maxWidth);
+    const int width = std::clamp(availableWidth, cardPadding * 2 + cardIconSide + cardGap + 40, maxWidth);
     const Paragraph name = layoutParagraph(m_row.displayName, textWidth(width), nameStyle(Qt::black));
     const qreal text = typeLineHeight(TypeRole::label) + captionGap + name.height();
-    return QSize(width, qCeil(std::max<qreal>(iconSide, text) + padding * 2));
+    return QSize(width, qCeil(std::max<qreal>(cardIconSide, text) + cardPadding * 2));
 }
 
 void UnlockToastCard::layOutName()
@@ -96,7 +96,7 @@ void UnlockToastCard::resizeEvent(QResizeEvent*)
 QRectF UnlockToastCard::iconRect() const
 {
     const QRect box = rect().marginsRemoved(outerMargins());
-    return QRectF(box.left() + padding, box.top() + (box.height() - iconSide) / 2.0, iconSide, iconSide);
+    return QRectF(box.left() + cardPadding, box.top() + (box.height() - cardIconSide) / 2.0, cardIconSide, cardIconSide);
 }
 
 void UnlockToastCard::paintEvent(QPaintEvent*)
@@ -125,7 +125,7 @@ void UnlockToastCard::paintEvent(QPaintEvent*)
     const QRectF iconRect = this->iconRect();
     paintIcon(painter, perfectGameIcon, iconRect, palette.onSuccess);
 
-    const qreal textLeft = iconRect.right() + gap;
+    const qreal textLeft = iconRect.right() + cardGap;
     const qreal textHeight = typeLineHeight(TypeRole::label) + captionGap + m_name.height();
     const qreal textTop = box.top() + (box.height() - textHeight) / 2.0;
     painter.setFont(typeFont(TypeRole::label));

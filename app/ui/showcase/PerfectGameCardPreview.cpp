@@ -24,7 +24,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("showcase");
+const QString cardTopic = QStringLiteral("showcase");
 constexpr int previewWidth = 640;
 
 // The 16:9 box: "Preparing image…" until a preview exists, then the preview fitted.
@@ -109,7 +109,7 @@ PerfectGameCardPreview::PerfectGameCardPreview(Container& container, int appId, 
     m_save->setIconRole(IconRole::save);
     m_save->setEnabled(false);
     connect(m_save, &KitButton::clicked, this,
-            [this] { runButtonAction(topic, savePerfectGameCard(QPointer(this))); });
+            [this] { runButtonAction(cardTopic, savePerfectGameCard(QPointer(this))); });
     buttons->addWidget(m_save);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -153,7 +153,7 @@ void PerfectGameCardPreview::frameDrawn()
     m_renderAfterFrame = false;
     QMetaObject::invokeMethod(this, [this] {
         if (isVisible())
-            runButtonAction(topic, renderPerfectGameCard(QPointer(this)));
+            runButtonAction(cardTopic, renderPerfectGameCard(QPointer(this)));
     }, Qt::QueuedConnection);
 }
 

@@ -28,7 +28,7 @@ namespace kestrovin {
 
 namespace {
 
-const QString topic = QStringLiteral("showcase");
+const QString showcaseTopic = QStringLiteral("showcase");
 
 // Every decoded image of a run, held until the collage is encoded, then let go at once
 // (also when the run fails): the texture and the listeners that keep the covers.
@@ -103,7 +103,7 @@ ShowcasePage::ShowcasePage(Container& container, QWidget* parent)
     m_notice = new ShowcasePrivateNotice;
     m_notice->setVisible(false);
     section->addRow(m_notice);
-    m_create = new CreateShowcaseButton([this] { runButtonAction(topic, createShowcase(QPointer(this), m_games)); });
+    m_create = new CreateShowcaseButton([this] { runButtonAction(showcaseTopic, createShowcase(QPointer(this), m_games)); });
     section->addRow(m_create);
     scroll->addToColumn(section);
 

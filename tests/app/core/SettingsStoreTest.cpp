@@ -20,7 +20,7 @@ using kestrovin::test::writeRaw;
 
 namespace {
 
-QCoro::Task<> awaitFuture(QFuture<void> future)
+QCoro::Task<> saved(QFuture<void> future)
 {
     co_await future;
 }
@@ -114,8 +114,8 @@ TEST(SettingsStore, LoadFallsBackToDefaultsAndKeepsABadFile)
 
         auto sink = std::make_shared<CapturingLogSink>();
         LogSinkRegistration capture(sink);
-        await(awaitFuture(store.saveSettings(changed(1))));
-        await(awaitFuture(store.saveSettings(changed(2))));
+        await(saved(store.saveSettings(changed(1))));
+        await(saved(store.saveSettings(changed(2))));
         EXPECT_EQ(readAll(path + QStringLiteral(".bad")), row.keptAsBad ? row.content : QByteArray());
         EXPECT_EQ(sink->messages(LogLevel::warning).size(), row.keptAsBad ? 1 : 0) << row.content.constData();
         EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), changed(2));
@@ -149,7 +149,7 @@ TEST(SettingsStore, ADamagedFileKeepsItsCrashReportConsentAndTheNextSaveWritesIt
         EXPECT_EQ(store.current(), loaded);
 
         // Any later change keeps the consent as read; only the user's own switch turns it on.
-        await(awaitFuture(store.saveSettings(copyWithSettings(store.current(), {.themeMode = ThemeMode::dark}))));
+        await(saved(store.saveSettings(copyWithSettings(store.current(), {.themeMode = ThemeMode::dark}))));
         const AppSettings written = settingsFromJson(json::parseObject(readAll(path)));
         EXPECT_EQ(written.crashReportsEnabled, row.crashReportsEnabled) << row.content.constData();
         EXPECT_EQ(written.themeMode, ThemeMode::dark);
@@ -172,7 +172,7 @@ TEST(SettingsStore, LoadReadsTheFileAndAnUnusableFolderFails)
     blocked.blockFolderWithFile();
     SettingsStore store;
     EXPECT_THROW(await(store.loadSettings()), StorageError);
-    EXPECT_THROW(await(awaitFuture(store.saveSettings(changed(1)))), StorageError);
+    EXPECT_THROW(await(saved(store.saveSettings(changed(1)))), StorageError);
 }
 
 TEST(SettingsStore, QuickChangesAreWrittenInOrder)
@@ -183,7 +183,7 @@ TEST(SettingsStore, QuickChangesAreWrittenInOrder)
     const QFuture<void> first = store.saveSettings(changed(1));
     const QFuture<void> second = store.saveSettings(changed(2));
     EXPECT_EQ(store.current(), changed(2)); // current before any write
-    await(awaitFuture(second));
+    await(saved(second));
     EXPECT_TRUE(first.isFinished());
     EXPECT_EQ(readAll(dirs.file(QStringLiteral("settings.json"))), settingsToJson(changed(2)).toCompactJson());
     EXPECT_FALSE(QFile::exists(dirs.file(QStringLiteral("settings.json.tmp"))));
@@ -192,7 +192,7 @@ TEST(SettingsStore, QuickChangesAreWrittenInOrder)
 namespace {
 
 // Fails the writes of chosen records, as a full disk would.
-class FailingStore : public SettingsStore {
+class StoreFailingSomeWrites : public SettingsStore {
 public:
     QSet<int> failingIds;
     QCoro::Task<> writeSettingsFile(AppSettings settings) override
@@ -209,30 +209,30 @@ TEST(SettingsStore, AFailedSaveRollsBackOnlyAnUnchangedRecordToTheLastOneWritten
 {
     FakeStandardDirs dirs;
     const QString path = dirs.file(QStringLiteral("settings.json"));
-    FailingStore store;
+    StoreFailingSomeWrites store;
     store.failingIds = {2, 3, 4};
     await(store.loadSettings());
-    await(awaitFuture(store.saveSettings(changed(1))));
+    await(saved(store.saveSettings(changed(1))));
 
     // Two failures in a row: back to the last record written, never to changed(2).
     const QFuture<void> failing = store.saveSettings(changed(2));
     const QFuture<void> alsoFailing = store.saveSettings(changed(3));
-    EXPECT_THROW(await(awaitFuture(failing)), StorageError);
-    EXPECT_THROW(await(awaitFuture(alsoFailing)), StorageError);
+    EXPECT_THROW(await(saved(failing)), StorageError);
+    EXPECT_THROW(await(saved(alsoFailing)), StorageError);
     EXPECT_EQ(store.current(), changed(1));
     EXPECT_EQ(readAll(path), settingsToJson(changed(1)).toCompactJson());
 
     // A failure followed by a success: the newer change stays and is written.
     const QFuture<void> fails = store.saveSettings(changed(4));
     const QFuture<void> succeeds = store.saveSettings(changed(5));
-    EXPECT_THROW(await(awaitFuture(fails)), StorageError);
-    await(awaitFuture(succeeds));
+    EXPECT_THROW(await(saved(fails)), StorageError);
+    await(saved(succeeds));
     EXPECT_EQ(store.current(), changed(5));
     EXPECT_EQ(readAll(path), settingsToJson(changed(5)).toCompactJson());
 
     // A real write failure (a folder in the way of the temporary file) is raised too.
     QDir().mkpath(path + QStringLiteral(".tmp"));
-    EXPECT_THROW(await(awaitFuture(store.saveSettings(changed(6)))), StorageError);
+    EXPECT_THROW(await(saved(store.saveSettings(changed(6)))), StorageError);
     EXPECT_EQ(store.current(), changed(5));
     EXPECT_EQ(readAll(path), settingsToJson(changed(5)).toCompactJson());
 }

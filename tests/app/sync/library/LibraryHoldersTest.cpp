@@ -73,7 +73,7 @@ protected:
     Container container;
 };
 
-QList<int> appIds(const QList<OwnedGame>& games)
+QList<int> appIdsOf(const QList<OwnedGame>& games)
 {
     QList<int> ids;
     for (const OwnedGame& game : games)
@@ -99,11 +99,11 @@ TEST_F(LibraryHoldersTest, StoredListShowsAtOnceThenAChangedLibraryRebuildsExact
     web.script(changed);
     web.script(changed);
     web.hold();
-    EXPECT_EQ(appIds(library()), (QList<int>{100, 101, 900}));
+    EXPECT_EQ(appIdsOf(library()), (QList<int>{100, 101, 900}));
     std::vector<QList<int>> shown;
     Subscription watching = container.listen(libraryGamesProvider, [&](const AsyncValue<QList<OwnedGame>>& value) {
         if (value.hasValue() && !value.isLoading())
-            shown.push_back(appIds(value.value()));
+            shown.push_back(appIdsOf(value.value()));
     });
     ASSERT_TRUE(spinUntil([&] { return web.calls() == 1; })); // the refresh is under way
     web.release();
@@ -229,7 +229,7 @@ TEST_F(LibraryHoldersTest, PlatinumsComeInLibraryOrderThenByNameByCharacterCode)
     EXPECT_EQ(names(early), (QStringList{QStringLiteral("95"), QStringLiteral("Beta"), QStringLiteral("Installed Name"),
                                          QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("snapshot name"),
                                          QStringLiteral("snapshot name")}));
-    EXPECT_EQ(appIds(early).mid(5), (QList<int>{10, 30}));
+    EXPECT_EQ(appIdsOf(early).mid(5), (QList<int>{10, 30}));
     EXPECT_EQ(early.front(), (OwnedGame{95, QStringLiteral("95"), 0, true}));
 
     web.release();
@@ -239,7 +239,7 @@ TEST_F(LibraryHoldersTest, PlatinumsComeInLibraryOrderThenByNameByCharacterCode)
         return !value.isLoading() && value.hasValue() && value.value().size() == 7 && value.value().front().appid == 10;
     }));
     const QList<OwnedGame> settled = container.read(platinumGamesProvider).value();
-    EXPECT_EQ(appIds(settled), (QList<int>{10, 30, 95, 97, 96, 99, 98}));
+    EXPECT_EQ(appIdsOf(settled), (QList<int>{10, 30, 95, 97, 96, 99, 98}));
     EXPECT_EQ(settled.mid(0, 2), (QList<OwnedGame>{owned(10, 300), owned(30, 100)})) << "the library's own records";
 }
 

@@ -23,13 +23,6 @@ QCoro::Task<> takeSlot(IconLoadLimiter* limiter, std::shared_ptr<std::vector<int
     holders->push_back(id);
 }
 
-// Lets every queued microtask and posted event run.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 std::shared_ptr<AchievementIconResolver> networkResolver(IconLoadLimiter& limiter, const QString& name)
 {
     auto asked = std::make_shared<std::vector<QString>>();
@@ -52,7 +45,7 @@ TEST(IconLoadLimiter, SixStartAtOnceAndTheSeventhOnlyAfterReleaseHasReturned)
     EXPECT_EQ(holders->size(), 6u) << "the waiter never resumes inside release";
     EXPECT_EQ(limiter.active(), 6) << "the slot passes on without changing the count";
     EXPECT_EQ(limiter.waiting(), 0);
-    settle();
+    test::drainEvents();
     EXPECT_EQ(holders->back(), 6);
 
     for (int i = 0; i < 8; ++i)
@@ -68,7 +61,7 @@ TEST(IconLoadLimiter, WaitersGetSlotsInTheOrderTheyAsked)
         takeSlot(&limiter, holders, id);
     for (int i = 0; i < 4; ++i)
         limiter.release();
-    settle();
+    test::drainEvents();
     EXPECT_EQ(*holders, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     for (int i = 0; i < 6; ++i)
         limiter.release();
@@ -111,7 +104,7 @@ TEST(AchievementIconResolver, StatusSequences)
             EXPECT_TRUE(gate.calls().empty());
         }
         ASSERT_TRUE(spinUntil([&] { return seen->size() == c.expected.size(); }));
-        settle();
+        test::drainEvents();
         EXPECT_EQ(*seen, c.expected);
         EXPECT_EQ(resolver->file(), c.file);
         EXPECT_EQ(limiter.active(), c.expected.back() == Status::network ? 1 : 0);
@@ -143,7 +136,7 @@ TEST(AchievementIconResolver, ReleaseGivesTheSlotBackOnce)
     IconLoadLimiter limiter;
     auto first = networkResolver(limiter, QStringLiteral("a.jpg"));
     auto second = networkResolver(limiter, QStringLiteral("b.jpg"));
-    settle();
+    test::drainEvents();
     ASSERT_EQ(limiter.active(), 2);
     first->release();
     first->release();
@@ -159,7 +152,7 @@ TEST(AchievementIconResolver, SeventhWaitsAndADisposedWaiterPassesItsSlotOn)
     std::vector<std::shared_ptr<AchievementIconResolver>> resolvers;
     for (int i = 0; i < 8; ++i)
         resolvers.push_back(networkResolver(limiter, QStringLiteral("icon%1.jpg").arg(i)));
-    settle();
+    test::drainEvents();
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(resolvers[i]->status(), Status::network) << i;
     EXPECT_EQ(resolvers[6]->status(), Status::waiting);
@@ -168,7 +161,7 @@ TEST(AchievementIconResolver, SeventhWaitsAndADisposedWaiterPassesItsSlotOn)
     // The seventh goes away while waiting: the slot it gets goes straight to the eighth.
     resolvers[6]->dispose();
     resolvers[0]->release();
-    settle();
+    test::drainEvents();
     EXPECT_EQ(resolvers[6]->status(), Status::waiting);
     EXPECT_TRUE(resolvers[6]->released());
     EXPECT_EQ(resolvers[7]->status(), Status::network);
@@ -176,7 +169,7 @@ TEST(AchievementIconResolver, SeventhWaitsAndADisposedWaiterPassesItsSlotOn)
     EXPECT_EQ(limiter.waiting(), 0);
     for (auto& resolver : resolvers)
         resolver->dispose();
-    settle();
+    test::drainEvents();
     EXPECT_EQ(limiter.active(), 0);
     EXPECT_EQ(limiter.waiting(), 0);
 }
@@ -187,16 +180,16 @@ TEST(AchievementIconResolver, ANewIconNamePassesTheOldSlotToTheNextWaiter)
     std::vector<std::shared_ptr<AchievementIconResolver>> resolvers;
     for (int i = 0; i < 7; ++i)
         resolvers.push_back(networkResolver(limiter, QStringLiteral("icon%1.jpg").arg(i)));
-    settle();
+    test::drainEvents();
     // The row's icon name changes: its old resolver goes, a new one queues behind.
     resolvers[2]->dispose();
     resolvers[2] = networkResolver(limiter, QStringLiteral("renamed.jpg"));
-    settle();
+    test::drainEvents();
     EXPECT_EQ(resolvers[6]->status(), Status::network);
     EXPECT_EQ(resolvers[2]->status(), Status::waiting);
     for (auto& resolver : resolvers)
         resolver->dispose();
-    settle();
+    test::drainEvents();
     EXPECT_EQ(limiter.active(), 0);
     EXPECT_EQ(limiter.waiting(), 0);
 }
@@ -207,7 +200,7 @@ TEST(AchievementIconResolver, FiveHundredWaitersDisposedAtOnceDrainWithoutRecurs
     std::vector<std::shared_ptr<AchievementIconResolver>> resolvers;
     for (int i = 0; i < 506; ++i)
         resolvers.push_back(networkResolver(limiter, QStringLiteral("icon%1.jpg").arg(i)));
-    settle();
+    test::drainEvents();
     ASSERT_EQ(limiter.waiting(), 500);
     for (auto& resolver : resolvers)
         resolver->dispose();
@@ -239,7 +232,7 @@ TEST(AchievementIconResolver, IconNamesThatAreNoPlainFileAreNeverLookedUp)
         IconLoadLimiter limiter;
         auto asked = std::make_shared<std::vector<QString>>();
         auto resolver = AchievementIconResolver::create(570, c.name, kestrovin::test::instantLookup(asked), limiter);
-        settle();
+        test::drainEvents();
         EXPECT_EQ(!asked->empty(), c.lookedUp);
         EXPECT_EQ(resolver->status(), c.name.isEmpty() ? Status::placeholder : Status::network);
         const QUrl url = achievementIconUrl(570, c.name);

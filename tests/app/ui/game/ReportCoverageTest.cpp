@@ -144,12 +144,6 @@ public:
     QWidget root;
 };
 
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class ReportDialog : public ::testing::Test {
@@ -159,9 +153,9 @@ protected:
         m_container.notifier(hintsSwitch).set(true);
         m_button = new ReportProblemButton(m_container, 570, &m_window.root);
         m_button->show();
-        settle();
+        test::drainEvents();
         QTest::mouseClick(m_button->button(), Qt::LeftButton);
-        settle();
+        test::drainEvents();
         m_dialog = m_button->dialog();
     }
 
@@ -235,7 +229,7 @@ TEST_F(ReportDialog, AnAnswerAfterClosingDoesNothing)
     m_dialog->sendReport();
     m_dialog->done(QDialog::Rejected);
     m_source->answer(true);
-    settle();
+    test::drainEvents();
     spinUntil([] { return false; }, 50);
     EXPECT_TRUE(m_window.toasts().isEmpty());
     EXPECT_TRUE(m_container.read(settingsProvider).reportedAppIds.isEmpty());
@@ -263,7 +257,7 @@ TEST_F(ReportDialog, TextIsCutAtTwoThousandCharactersOnlyOutsideAComposition)
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("か"));
     QCoreApplication::sendEvent(editor, &commit);
-    settle();
+    test::drainEvents();
     EXPECT_EQ(editor->toPlainText(), QString(1999, u'a') + QStringLiteral("b"));
 }
 
@@ -276,7 +270,7 @@ protected:
         m_coverage = new CoverageRequestButton(container, 570);
         m_column->addWidget(m_report);
         m_column->addWidget(m_coverage);
-        settle();
+        test::drainEvents();
     }
 
     void SetUp() override
@@ -344,7 +338,7 @@ TEST_F(Coverage, WithoutASteamIdTheRequestIsSentWithTheEmptyIdAndRecordedOnlyWhe
         ASSERT_TRUE(spinUntil([&] { return !m_coverage->isBusy(); }));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].body, QByteArray(R"({"s":""})"));
-        settle();
+        test::drainEvents();
         if (status == 204) {
             EXPECT_EQ(container.read(settingsProvider).requestedAppIds, QList<int>{570});
             EXPECT_NE(m_coverage->note(), nullptr);
@@ -392,13 +386,13 @@ protected:
         m_button = new ReportProblemButton(m_container, 570, page);
         root->setContent(page);
         m_window.show();
-        settle();
+        test::drainEvents();
     }
 
     void setMode(ThemeMode mode)
     {
         EXPECT_TRUE(test::await(m_container.notifier(settingsProvider).setThemeMode(mode)));
-        settle();
+        test::drainEvents();
     }
 
     static QColor pixelOf(QWidget& widget, QPoint at)
@@ -423,7 +417,7 @@ protected:
 TEST_F(ReportDialogTheme, TheProblemTypeBoxAndTheTextFieldFollowTheTheme)
 {
     QTest::mouseClick(m_button->button(), Qt::LeftButton);
-    settle();
+    test::drainEvents();
     QPointer<ReportProblemDialog> dialog = m_button->dialog();
     ASSERT_TRUE(dialog);
     QComboBox* box = dialog->categoryBox();
@@ -445,14 +439,14 @@ TEST_F(ReportDialogTheme, TheProblemTypeBoxAndTheTextFieldFollowTheTheme)
         // The face is the style's shading of the theme's surface, not a stock white box.
         EXPECT_TRUE(near(pixelOf(*box, QPoint(box->width() / 2, box->height() / 2)), row.palette->surface, 20));
         box->showPopup();
-        settle();
+        test::drainEvents();
         QWidget* popup = box->view()->window();
         ASSERT_TRUE(popup->isVisible());
         const QRect first = box->view()->visualRect(box->model()->index(0, 0));
         const QPoint beside(popup->width() - 10, box->view()->viewport()->mapTo(popup, first.center()).y());
         EXPECT_TRUE(near(pixelOf(*popup, beside), row.palette->background, 1)) << "the list of choices";
         box->hidePopup();
-        settle();
+        test::drainEvents();
         // Text selects in the kit's soft tint.
         const QPalette field = dialog->editor()->palette();
         EXPECT_EQ(field.color(QPalette::Highlight), row.palette->accentSoft);

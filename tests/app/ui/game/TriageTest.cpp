@@ -10,7 +10,7 @@ using namespace kestrovin;
 
 namespace {
 
-AchievementRow row(const QString& apiName, QList<AchievementTag> tags = {}, std::optional<double> percent = {},
+AchievementRow triageRow(const QString& apiName, QList<AchievementTag> tags = {}, std::optional<double> percent = {},
                    bool unlocked = false)
 {
     AchievementRow r;
@@ -48,17 +48,17 @@ TEST(TriageBucketOf, FirstMatchingTagWins)
         {{}, TriageBucket::other},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(triageBucketOf(row("a", c.tags)), c.bucket) << c.tags.size();
+        EXPECT_EQ(triageBucketOf(triageRow("a", c.tags)), c.bucket) << c.tags.size();
 }
 
 TEST(GroupByTriageBucket, OrdersByBucketThenRarestFirstAndDropsHiddenBuckets)
 {
     using T = AchievementTag;
     const QList<AchievementRow> rows{
-        row("other5", {}, 5.0),          row("otherNone", {}),
-        row("other04", {T::dlc}, 0.4),   row("guaranteed1", {T::storyGuaranteed}, 1.0),
-        row("missable50", {T::missable}, 50.0), row("ng2", {T::ngPlus}, 2.0),
-        row("otherNone2", {T::grind}),   row("missable10", {T::missable}, 10.0),
+        triageRow("other5", {}, 5.0),          triageRow("otherNone", {}),
+        triageRow("other04", {T::dlc}, 0.4),   triageRow("guaranteed1", {T::storyGuaranteed}, 1.0),
+        triageRow("missable50", {T::missable}, 50.0), triageRow("ng2", {T::ngPlus}, 2.0),
+        triageRow("otherNone2", {T::grind}),   triageRow("missable10", {T::missable}, 10.0),
     };
     EXPECT_EQ(names(groupByTriageBucket(rows, {})),
               (QStringList{"missable10", "missable50", "ng2", "other04", "other5", "otherNone", "otherNone2", "guaranteed1"}));
@@ -71,18 +71,18 @@ TEST(GroupByTriageBucket, OrdersByBucketThenRarestFirstAndDropsHiddenBuckets)
 
 TEST(CompareByGlobalPercent, RowsWithoutAPercentComeLast)
 {
-    EXPECT_LT(compareByGlobalPercent(row("a", {}, 0.4), row("b", {}, 5.0)), 0);
-    EXPECT_GT(compareByGlobalPercent(row("a", {}), row("b", {}, 99.9)), 0);
-    EXPECT_EQ(compareByGlobalPercent(row("a", {}), row("b", {})), 0);
-    EXPECT_EQ(compareByGlobalPercent(row("a", {}, 999.0), row("b", {})), 0);
+    EXPECT_LT(compareByGlobalPercent(triageRow("a", {}, 0.4), triageRow("b", {}, 5.0)), 0);
+    EXPECT_GT(compareByGlobalPercent(triageRow("a", {}), triageRow("b", {}, 99.9)), 0);
+    EXPECT_EQ(compareByGlobalPercent(triageRow("a", {}), triageRow("b", {})), 0);
+    EXPECT_EQ(compareByGlobalPercent(triageRow("a", {}, 999.0), triageRow("b", {})), 0);
 }
 
 TEST(TriageCounts, CountLockedRowsPerBucketAndMissables)
 {
     using T = AchievementTag;
     GameAchievementsView view;
-    view.rows = {row("m1", {T::missable}), row("m2", {T::missable}), row("m3", {T::missable}, {}, true),
-                 row("g", {T::storyGuaranteed}), row("o", {}), row("done", {}, {}, true)};
+    view.rows = {triageRow("m1", {T::missable}), triageRow("m2", {T::missable}), triageRow("m3", {T::missable}, {}, true),
+                 triageRow("g", {T::storyGuaranteed}), triageRow("o", {}), triageRow("done", {}, {}, true)};
     view.rows[1].unverifiedTags = {T::missable};
     view.rows[2].unverifiedTags = {T::missable};
 

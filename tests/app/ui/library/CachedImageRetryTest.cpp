@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Marker final : public ImagePainter {
+class BlankPainter final : public ImagePainter {
 public:
     void paint(QPainter&, const QRectF&, const ImageColors&) override {}
 };
@@ -58,7 +58,7 @@ TEST_F(CachedRetryTest, AFailingDownloadIsAskedThreeTimesThenTheFallbackStays)
     server.on("GET", "/500.png", FakeHttpAnswer::withStatus(500));
     server.on("GET", "/corrupt.png", FakeHttpAnswer::bytes("not a picture"));
     for (const QString path : {"/404.png", "/500.png", "/corrupt.png"}) {
-        RetryingNetworkImage image(loader, server.baseUrl() + path, QSize(40, 60), [] { return std::make_unique<Marker>(); });
+        RetryingNetworkImage image(loader, server.baseUrl() + path, QSize(40, 60), [] { return std::make_unique<BlankPainter>(); });
         for (int load = 1; load <= 3; ++load) {
             ASSERT_TRUE(spinUntil([&] {
                 return requestsTo(path) == load && image.phase() == RetryingNetworkImage::Phase::failed;
@@ -80,7 +80,7 @@ TEST_F(CachedRetryTest, AnIconNameWithQueryOrFragmentMarksReachesTheServerAsOneS
     const QString path = QStringLiteral("/steamcommunity/public/images/apps/620/a?b#c.png");
     server.on("GET", path, FakeHttpAnswer::bytes(encodePng(picture)));
     const QString url = steamCdnIconUrlOn(server.baseUrl(), 620, QStringLiteral("a?b#c.png"));
-    RetryingNetworkImage image(loader, url, QSize(4, 4), [] { return std::make_unique<Marker>(); });
+    RetryingNetworkImage image(loader, url, QSize(4, 4), [] { return std::make_unique<BlankPainter>(); });
     ASSERT_TRUE(spinUntil([&] { return image.phase() == RetryingNetworkImage::Phase::loaded; }));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().path, path);

@@ -33,12 +33,6 @@ using namespace kestrovin::test;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
-
 QWidget* shownToolTip()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -65,20 +59,20 @@ protected:
         m_shell = new AppShell(m_container, *m_router);
         m_app->setContent(m_shell);
         m_window.show();
-        settle();
+        drainEvents();
     }
 
     ~AppWideThemeTest() override
     {
         QToolTip::hideText();
         delete m_view;
-        settle();
+        drainEvents();
     }
 
     void setMode(ThemeMode mode)
     {
         EXPECT_TRUE(await(m_container.notifier(settingsProvider).setThemeMode(mode)));
-        settle();
+        drainEvents();
     }
 
     ContentUpdateDialog* openContentUpdates()
@@ -88,7 +82,7 @@ protected:
         ContentUpdateButton* button = m_shell->topBar()->contentUpdateButton();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(spinUntil([&] { return button->openDialog() != nullptr; }));
-        settle();
+        drainEvents();
         return button->openDialog();
     }
 
@@ -142,10 +136,10 @@ TEST_F(AppWideThemeTest, ToolTipsShowInTheKitsPopoverLook)
         SCOPED_TRACE(theme.name);
         setMode(theme.mode);
         QToolTip::hideText();
-        settle();
+        drainEvents();
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
         QCoreApplication::sendEvent(button, &help);
-        settle();
+        drainEvents();
         QWidget* tip = shownToolTip();
         ASSERT_TRUE(tip);
         EXPECT_TRUE(colorNear(pixelOf(*tip, tip->width() / 2, 1), theme.palette->surface));
@@ -164,7 +158,7 @@ TEST_F(AppWideThemeTest, StockControlsInAWindowOutsideTheRootFollowTheTheme)
     layout->addWidget(box);
     dialog->resize(300, 120);
     dialog->open();
-    settle();
+    drainEvents();
     for (const ThemeRow& theme : themeRows) {
         SCOPED_TRACE(theme.name);
         setMode(theme.mode);
@@ -173,7 +167,7 @@ TEST_F(AppWideThemeTest, StockControlsInAWindowOutsideTheRootFollowTheTheme)
         // The box's face is the style's shading of the theme's surface.
         EXPECT_TRUE(colorNear(pixelOf(*box, box->width() / 2, box->height() / 2), theme.palette->surface, 20));
         box->showPopup();
-        settle();
+        drainEvents();
         QWidget* popup = box->view()->window();
         ASSERT_TRUE(popup->isVisible());
         // Right of the second choice's text.
@@ -182,7 +176,7 @@ TEST_F(AppWideThemeTest, StockControlsInAWindowOutsideTheRootFollowTheTheme)
         EXPECT_TRUE(colorNear(pixelOf(*popup, inPopup.x(), inPopup.y()), theme.palette->background))
             << "the list of choices";
         box->hidePopup();
-        settle();
+        drainEvents();
     }
     dialog->close();
 }
@@ -191,7 +185,7 @@ TEST_F(AppWideThemeTest, TheLastThemeGoneGivesTheApplicationBackItsOwnLook)
 {
     delete m_view;
     m_view = nullptr;
-    settle();
+    drainEvents();
     EXPECT_EQ(AppTheme::application(), nullptr);
     QWidget loose;
     EXPECT_EQ(&paletteOf(&loose), &darkPalette);

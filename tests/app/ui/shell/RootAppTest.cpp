@@ -41,12 +41,6 @@ private:
     TexturedPanel::TextureLoader m_previous;
 };
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 class RootAppTest : public ::testing::Test {
 protected:
     RootApp& makeRoot(bool systemDark)
@@ -56,14 +50,14 @@ protected:
         root = std::make_unique<RootApp>(container, std::move(appearance));
         root->resize(240, 160);
         root->show();
-        settle();
+        test::drainEvents();
         return *root;
     }
 
     void setMode(ThemeMode mode)
     {
         EXPECT_TRUE(test::await(container.notifier(settingsProvider).setThemeMode(mode)));
-        settle();
+        test::drainEvents();
     }
 
     ClearGrain grain;
@@ -97,14 +91,14 @@ TEST_F(RootAppTest, SystemModeFollowsTheSystemAppearanceWhileTheAppRuns)
     EXPECT_EQ(app.themeMode(), ThemeMode::system);
     EXPECT_EQ(pixelOf(app, 10, 10), QColor(0xDEE2E6));
     fake->setDark(true);
-    settle();
+    test::drainEvents();
     EXPECT_EQ(pixelOf(app, 10, 10), QColor(0x2A2E34));
 
     // A forced mode ignores the system.
     setMode(ThemeMode::light);
     fake->setDark(false);
     fake->setDark(true);
-    settle();
+    test::drainEvents();
     EXPECT_FALSE(app.theme()->isDark());
 }
 
@@ -117,10 +111,10 @@ TEST_F(RootAppTest, StockButtonsBelowTheRootShowThePointingHandUnlessTheyNameACu
     auto* own = new QPushButton(QStringLiteral("Drag"), content);
     own->setCursor(Qt::SizeAllCursor);
     app.setContent(content);
-    settle();
+    test::drainEvents();
     QPushButton outside(QStringLiteral("Elsewhere"));
     outside.show();
-    settle();
+    test::drainEvents();
     EXPECT_EQ(push->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(tool->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(own->cursor().shape(), Qt::SizeAllCursor);

@@ -18,13 +18,13 @@ protected:
     static void SetUpTestSuite() { loadAssetFonts(); }
 };
 
-bool near(QColor a, QColor b, int slack = 8)
+bool cardNear(QColor a, QColor b, int slack = 8)
 {
     return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack
         && std::abs(a.blue() - b.blue()) <= slack;
 }
 
-AchievementRow row(const QString& name, std::optional<double> percent)
+AchievementRow cardRow(const QString& name, std::optional<double> percent)
 {
     AchievementRow r;
     r.apiName = name;
@@ -34,25 +34,25 @@ AchievementRow row(const QString& name, std::optional<double> percent)
     return r;
 }
 
-QImage solid(const QColor& color, QSize size = {64, 64})
+QImage cardImage(const QColor& color, QSize size = {64, 64})
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     return image;
 }
 
-const QColor background(16, 16, 24);
-const QColor placeholder(60, 70, 200);
+const QColor cardBackground(16, 16, 24);
+const QColor cardPlaceholder(60, 70, 200);
 
-CardInputs inputs()
+CardInputs cardInputs()
 {
     CardInputs in;
     in.accent = QColor(80, 220, 120);
-    in.background = background;
+    in.background = cardBackground;
     in.name = QStringLiteral("Lantern Vale");
     in.mutedText = QColor(150, 150, 160);
     in.glow = QColor(0, 0, 0, 160);
-    in.placeholder = placeholder;
+    in.placeholder = cardPlaceholder;
     in.text = QColor(240, 240, 240);
     return in;
 }
@@ -104,25 +104,25 @@ TEST_F(PerfectGameCardTest, RarestPercentTexts)
 
 TEST_F(PerfectGameCardTest, RarestSelectionCountsMissingAs999AndKeepsFive)
 {
-    const QList<AchievementRow> rows{row("a", 50), row("b", std::nullopt), row("c", 1.5), row("d", 20),
-                                     row("e", 998), row("f", 0.5), row("g", 70)};
+    const QList<AchievementRow> rows{cardRow("a", 50), cardRow("b", std::nullopt), cardRow("c", 1.5), cardRow("d", 20),
+                                     cardRow("e", 998), cardRow("f", 0.5), cardRow("g", 70)};
     QStringList names;
     for (const AchievementRow& r : selectRarestRows(rows))
         names << r.displayName;
     EXPECT_EQ(names, (QStringList{"f", "c", "d", "a", "g"}));
-    EXPECT_EQ(selectRarestRows({row("x", std::nullopt), row("y", 999.5)}).first().displayName, "x");
+    EXPECT_EQ(selectRarestRows({cardRow("x", std::nullopt), cardRow("y", 999.5)}).first().displayName, "x");
 }
 
 TEST_F(PerfectGameCardTest, PaintedCardShowsCoverBoxNameAndThreeIconsFromTheLeft)
 {
-    CardInputs in = inputs();
+    CardInputs in = cardInputs();
     in.stats = {{"ACHIEVEMENTS", "3 / 3"}, {"COMPLETE", "100%"}};
-    in.rarest = {{solid(Qt::red), "One", 1.0}, {solid(Qt::red), "Two", 12.0}, {std::nullopt, "Three", std::nullopt}};
+    in.rarest = {{cardImage(Qt::red), "One", 1.0}, {cardImage(Qt::red), "Two", 12.0}, {std::nullopt, "Three", std::nullopt}};
     const QImage image = paint(in);
 
     // The cover box without a cover: the placeholder, the name across its middle.
     const QRectF box(96, 96, 0.52 * 1080 * 2 / 3, 0.52 * 1080);
-    EXPECT_TRUE(near(image.pixelColor(QPointF(box.center().x(), box.top() + 30).toPoint()), placeholder));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(box.center().x(), box.top() + 30).toPoint()), cardPlaceholder));
 
     // The icon row: five columns from the left margin; the first three are used.
     ParagraphStyle heading;
@@ -137,11 +137,11 @@ TEST_F(PerfectGameCardTest, PaintedCardShowsCoverBoxNameAndThreeIconsFromTheLeft
     const qreal cw = (1920 - 192) / 5.0;
     const qreal s = std::min(0.175 * 1080, 0.62 * cw);
     const qreal iconY = top + s / 2;
-    EXPECT_TRUE(near(image.pixelColor(QPointF(96 + cw / 2, iconY).toPoint()), Qt::red));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(96 + 1.5 * cw, iconY).toPoint()), Qt::red));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(96 + 2.5 * cw, iconY).toPoint()), placeholder));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(96 + 3.5 * cw, iconY).toPoint()), background));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(96 + 4.5 * cw, iconY).toPoint()), background));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(96 + cw / 2, iconY).toPoint()), Qt::red));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(96 + 1.5 * cw, iconY).toPoint()), Qt::red));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(96 + 2.5 * cw, iconY).toPoint()), cardPlaceholder));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(96 + 3.5 * cw, iconY).toPoint()), cardBackground));
+    EXPECT_TRUE(cardNear(image.pixelColor(QPointF(96 + 4.5 * cw, iconY).toPoint()), cardBackground));
 }
 
 TEST_F(PerfectGameCardTest, BlurredHeroLeavesAGreySeam)
@@ -149,7 +149,7 @@ TEST_F(PerfectGameCardTest, BlurredHeroLeavesAGreySeam)
     QImage hero(1920, 1080, QImage::Format_ARGB32);
     hero.fill(Qt::black);
     QPainter(&hero).fillRect(QRect(960, 0, 960, 1080), Qt::white);
-    CardInputs in = inputs();
+    CardInputs in = cardInputs();
     in.background = Qt::black;
     in.hero = hero;
     const QImage image = paint(in);
@@ -164,7 +164,7 @@ TEST_F(PerfectGameCardTest, BlurredHeroLeavesAGreySeam)
 
 TEST_F(PerfectGameCardTest, CardPngIs1920By1080AndPaintedOffTheUiThread)
 {
-    const QByteArray png = await(paintPerfectGameCard(inputs()));
+    const QByteArray png = await(paintPerfectGameCard(cardInputs()));
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1920, 1080));
     QThread* paintedOn = nullptr;
     const QByteArray again = await(encodePicturePng([&](QPainter&) { paintedOn = QThread::currentThread(); },

@@ -17,11 +17,11 @@ QCoro::Task<QHash<QString, qint64>> unlocksReady(QHash<QString, qint64> unlocks)
     co_return unlocks;
 }
 
-const QString steamId = QStringLiteral("76561197985077150");
+const QString readerSteamId = QStringLiteral("76561197985077150");
 
 QString pathOf(int appId)
 {
-    return QStringLiteral("/profiles/%1/stats/%2/").arg(steamId).arg(appId);
+    return QStringLiteral("/profiles/%1/stats/%2/").arg(readerSteamId).arg(appId);
 }
 
 QByteArray pageOf(int appId, bool unlocked, bool statesPrivacy = true)
@@ -43,7 +43,7 @@ struct CommunityReaderTest : ::testing::Test {
     QString markedSteamId;
     QStringList markCalls;
     QHash<int, QHash<QString, qint64>> localUnlocks;
-    std::shared_ptr<SteamCommunityReader> reader = makeReader(steamId);
+    std::shared_ptr<SteamCommunityReader> reader = makeReader(readerSteamId);
 
     std::shared_ptr<SteamCommunityReader> makeReader(const QString& markSteamId)
     {
@@ -60,7 +60,7 @@ struct CommunityReaderTest : ::testing::Test {
 
     CommunityAnswer read(int appId, bool force = false, std::optional<CancelToken> cancel = std::nullopt)
     {
-        return await(reader->read(steamId, appId, std::move(cancel), force));
+        return await(reader->read(readerSteamId, appId, std::move(cancel), force));
     }
     qsizetype requestsTo(int appId) const { return server.requestsTo("GET", pathOf(appId)).size(); }
 };
@@ -141,7 +141,7 @@ TEST_F(CommunityReaderTest, ARateLimitHoldsBackEveryReadButCachedAnswersAreStill
 TEST_F(CommunityReaderTest, AnAccountMarkedPrivateIsNotReadEvenWithForce)
 {
     server.on("GET", pathOf(620), FakeHttpAnswer::text(pageOf(620, true)));
-    markedSteamId = steamId;
+    markedSteamId = readerSteamId;
     EXPECT_TRUE(reader->isAccountMarkedPrivate());
     EXPECT_EQ(read(620), CommunityAnswer(CommunityPrivate{}));
     EXPECT_EQ(read(620, true), CommunityAnswer(CommunityPrivate{}));
@@ -159,7 +159,7 @@ TEST_F(CommunityReaderTest, ZeroUnlocksContradictedByTheDiskMarkTheAccountPrivat
     server.on("GET", pathOf(620), FakeHttpAnswer::text(pageOf(620, false)));
 
     EXPECT_EQ(read(620), CommunityAnswer(CommunityPrivate{}));
-    EXPECT_EQ(markCalls, QStringList{steamId});
+    EXPECT_EQ(markCalls, QStringList{readerSteamId});
     EXPECT_EQ(log.warnings(),
               QStringList{QStringLiteral("[community] 620 reported 0 of 2 unlocked, and that contradicts what Steam wrote on "
                                          "this disk — reading the account as \"Game details: private\" rather than serving "
@@ -199,8 +199,8 @@ TEST_F(CommunityReaderTest, ZeroUnlocksAreServedWhenNothingContradictsThem)
 TEST_F(CommunityReaderTest, CallersOfOneKeyShareOneReadAndItsCancelToken)
 {
     server.on("GET", pathOf(620), FakeHttpAnswer::text(pageOf(620, true)).held());
-    auto first = reader->read(steamId, 620);
-    auto second = reader->read(steamId, 620);
+    auto first = reader->read(readerSteamId, 620);
+    auto second = reader->read(readerSteamId, 620);
     ASSERT_TRUE(server.waitForRequests(1));
     server.release();
     const CommunityAnswer answer = await(std::move(first));
@@ -210,8 +210,8 @@ TEST_F(CommunityReaderTest, CallersOfOneKeyShareOneReadAndItsCancelToken)
 
     server.on("GET", pathOf(440), FakeHttpAnswer::text(pageOf(440, true)).held());
     CancelToken starter;
-    auto started = reader->read(steamId, 440, starter);
-    auto joined = reader->read(steamId, 440, CancelToken());
+    auto started = reader->read(readerSteamId, 440, starter);
+    auto joined = reader->read(readerSteamId, 440, CancelToken());
     ASSERT_TRUE(server.waitForRequests(2));
     starter.cancel();
     EXPECT_EQ(await(std::move(started)), CommunityAnswer(CommunityCancelled{}));
@@ -240,7 +240,7 @@ TEST_F(CommunityReaderTest, TheStatusDecidesBeforeABodyThatIsNotText)
         {FakeHttpAnswer::withStatus(200, notText), CommunityInvalid{}, std::nullopt, 1},
     };
     for (const Row& row : rows) {
-        reader = makeReader(steamId);
+        reader = makeReader(readerSteamId);
         log.sink->clear();
         server.on("GET", pathOf(620), row.answer);
         const CommunityAnswer answer = read(620);
