@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang lld pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qcoro-qt6-dev qt6-svg-dev
   zlib1g-dev libsqlite3-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev python3-vdf

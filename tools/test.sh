@@ -9,9 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs="$(nproc)"
-# A unity build compiles a target's files 32 at a time, as one file; and a target's
-# files may compile while the libraries it links against are still being made.
-speed_options=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCMAKE_OPTIMIZE_DEPENDENCIES=ON)
+# A unity build compiles a target's files 32 at a time, as one file; a target's files may
+# compile while the libraries it links against are still being made; and lld links in a
+# third of the time the default linker takes.
+speed_options=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCMAKE_OPTIMIZE_DEPENDENCIES=ON
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVIN_SANITIZE=ON -DKESTROVIN_BUILD_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${speed_options[@]}"
