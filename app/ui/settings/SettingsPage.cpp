@@ -84,7 +84,8 @@ PreferencesSection::PreferencesSection(Container& container, QWidget* parent)
     m_hideSwitch = new ToggleSwitch(false);
     m_hideRow = new LabeledSettingRow(settingsText::hideGuaranteedTitle, settingsText::hideGuaranteedSubtitle, m_hideSwitch,
                                       [this] {
-                                          runButtonAction(settingsTopic, toggleHideGuaranteed(QPointer(this), !m_hideSwitch->value()));
+                                          runButtonAction(settingsTopic,
+                                                          toggleHideGuaranteed(QPointer(this), !m_hideSwitch->value()));
                                       });
     addRow(m_hideRow);
 

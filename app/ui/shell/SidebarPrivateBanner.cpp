@@ -46,7 +46,8 @@ void SidebarPrivateBanner::refresh()
 QSize SidebarPrivateBanner::sizeHint() const
 {
     const QFontMetricsF metrics(typeFont(TypeRole::small));
-    return QSize(qCeil(bannerPadding * 2 + bannerIconSide * 2 + bannerGap * 2 + metrics.horizontalAdvance(bannerText)), bannerHeight);
+    const qreal text = metrics.horizontalAdvance(bannerText);
+    return QSize(qCeil(bannerPadding * 2 + bannerIconSide * 2 + bannerGap * 2 + text), bannerHeight);
 }
 
 QSize SidebarPrivateBanner::minimumSizeHint() const
@@ -72,9 +73,10 @@ void SidebarPrivateBanner::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box);
 
-    paintIcon(painter, IconRole::alert, QRectF(bannerPadding, (bannerHeight - bannerIconSide) / 2.0, bannerIconSide, bannerIconSide), palette.warning);
+    const qreal iconTop = (bannerHeight - bannerIconSide) / 2.0;
+    paintIcon(painter, IconRole::alert, QRectF(bannerPadding, iconTop, bannerIconSide, bannerIconSide), palette.warning);
     const qreal arrowLeft = width() - bannerPadding - bannerIconSide + arrowSlide * hover - arrowSlide;
-    paintIcon(painter, IconRole::arrow, QRectF(arrowLeft, (bannerHeight - bannerIconSide) / 2.0, bannerIconSide, bannerIconSide), palette.warning);
+    paintIcon(painter, IconRole::arrow, QRectF(arrowLeft, iconTop, bannerIconSide, bannerIconSide), palette.warning);
 
     const QFont font = typeFont(TypeRole::small);
     painter.setFont(font);
