@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libsqlite3-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev python3-vdf
   fonts-noto-core fonts-noto-mono fonts-noto-extra
-  xvfb xauth
+  xvfb xauth libxcb1-dev twm openbox
 )
 missing=()
 for p in "${packages[@]}"; do

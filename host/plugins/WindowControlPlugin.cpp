@@ -1,12 +1,15 @@
 #include "host/plugins/WindowControlPlugin.h"
 
+#include "engine/async/Clock.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
+#include "host/plugins/WindowFrameProbe.h"
 
 #include <QCloseEvent>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+#include <QWindow>
 
 namespace kestrovin::host {
 
@@ -71,9 +74,47 @@ private:
     bool m_wasMaximized;
 };
 
+// Answers a "show" once the window system has put the shown window on screen (framed
+// by the window manager), so that what is read next is the bounds it was given.
+class ExposureWait : public QObject {
+public:
+    ExposureWait(QWindow* window, ChannelReply reply)
+        : QObject(window)
+        , m_reply(std::move(reply))
+    {
+        window->installEventFilter(this);
+        // Bounded: a window system that never tells still gets its answer.
+        m_timeLimit = Clock::current().singleShot(exposureTimeLimit, [this] { answer(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            answer();
+        return false;
+    }
+
+private:
+    static constexpr auto exposureTimeLimit = std::chrono::seconds(1);
+
+    void answer()
+    {
+        m_reply.success();
+        m_timeLimit.cancel();
+        deleteLater();
+    }
+
+    ChannelReply m_reply;
+    // Cancelled when the wait ends or goes with its window.
+    TimerHandle m_timeLimit;
+};
+
 struct WindowControl {
     PluginRegistrar* registrar = nullptr;
     QPointer<WindowEventRelay> relay;
+    // Started with the plug-in, long before start-up places the window.
+    WindowFrameProbe frameProbe;
 
     QWidget* window() const
     {
@@ -94,21 +135,44 @@ struct WindowControl {
             relay = new WindowEventRelay(window(), registrar);
         return relay;
     }
+
+    // What the window manager adds around the client area: the window's own frame once
+    // it has one, before that the frame the window will get.
+    QMargins frameMarginsOf(QWidget* window) const
+    {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        if (frame == client)
+            return frameProbe.margins(window);
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    }
+
+    // The window's outer frame. One the window manager has not framed yet (hidden, or
+    // shown a moment ago) has its corner where it was put and the frame it will get:
+    // the bounds it comes up with.
+    QRect outerBounds(QWidget* window) const
+    {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        if (frame != client)
+            return frame;
+        return QRect(frame.topLeft(), client.size().grownBy(frameProbe.margins(window)));
+    }
 };
 
 // Bounds are the window's outer frame in logical pixels, as the screen query reports.
-QVariantMap boundsOf(const QWidget* window)
+QVariantMap boundsOf(const QRect& outer)
 {
-    const QRect frame = window->frameGeometry();
     return {
-        {QStringLiteral("x"), double(frame.x())},
-        {QStringLiteral("y"), double(frame.y())},
-        {QStringLiteral("width"), double(frame.width())},
-        {QStringLiteral("height"), double(frame.height())},
+        {QStringLiteral("x"), double(outer.x())},
+        {QStringLiteral("y"), double(outer.y())},
+        {QStringLiteral("width"), double(outer.width())},
+        {QStringLiteral("height"), double(outer.height())},
     };
 }
 
-void setBounds(QWidget* window, const QVariantMap& bounds)
+void setBounds(const WindowControl& control, QWidget* window, const QVariantMap& bounds)
 {
     bool ok[4] = {};
     const double x = bounds.value(QStringLiteral("x")).toDouble(&ok[0]);
@@ -119,14 +183,12 @@ void setBounds(QWidget* window, const QVariantMap& bounds)
         throw PlatformException({QString::fromLatin1(channel_errors::badArguments),
                                  QStringLiteral("Bounds need x, y and a positive width and height"), {}});
     }
-    // The frame's margins are the platform's: subtract them to get the client size. A
-    // window not shown yet has no frame to measure; moving it still places its frame's
-    // corner, so it first appears where it belongs.
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const int extraWidth = frame.width() - client.width();
-    const int extraHeight = frame.height() - client.height();
-    window->resize(qMax(1, qRound(width) - extraWidth), qMax(1, qRound(height) - extraHeight));
+    // The client is the bounds less the frame, also before the window manager has drawn
+    // one: a window first shown at its client size would come up larger by its frame.
+    // Moving places the frame's corner.
+    const QMargins frame = control.frameMarginsOf(window);
+    window->resize(qMax(1, qRound(width) - frame.left() - frame.right()),
+                   qMax(1, qRound(height) - frame.top() - frame.bottom()));
     window->move(qRound(x), qRound(y));
 }
 
@@ -143,9 +205,11 @@ void WindowControlPlugin::registerWith(PluginRegistrar* registrar)
         control->ensureRelay();
         return QVariant();
     });
-    table.onSync(QStringLiteral("getBounds"), [control](const MethodCall&) { return QVariant(boundsOf(control->window())); });
+    table.onSync(QStringLiteral("getBounds"), [control](const MethodCall&) {
+        return QVariant(boundsOf(control->outerBounds(control->window())));
+    });
     table.onSync(QStringLiteral("setBounds"), [control](const MethodCall& call) {
-        setBounds(control->window(), call.arguments.toMap());
+        setBounds(*control, control->window(), call.arguments.toMap());
         return QVariant();
     });
     table.onSync(QStringLiteral("isMaximized"), [control](const MethodCall&) { return QVariant(control->window()->isMaximized()); });
@@ -153,18 +217,30 @@ void WindowControlPlugin::registerWith(PluginRegistrar* registrar)
         QWidget* window = control->window();
         if (control->closeRequested() && !window->isVisible())
             return QVariant();
-        window->showMaximized();
+        // A hidden window keeps the state for when it shows: it then comes up maximized
+        // instead of showing at its normal bounds first.
+        if (window->isVisible())
+            window->showMaximized();
+        else
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return QVariant();
     });
     table.onSync(QStringLiteral("isVisible"), [control](const MethodCall&) { return QVariant(control->window()->isVisible()); });
-    table.onSync(QStringLiteral("show"), [control](const MethodCall&) {
+    table.on(QStringLiteral("show"), [control](const MethodCall&, const ChannelReply& reply) {
         QWidget* window = control->window();
-        if (control->closeRequested())
-            return QVariant();
+        if (control->closeRequested()) {
+            reply.success();
+            return;
+        }
         window->show();
         window->raise();
         window->activateWindow();
-        return QVariant();
+        QWindow* native = window->windowHandle();
+        if (!native || native->isExposed()) {
+            reply.success();
+            return;
+        }
+        new ExposureWait(native, reply);
     });
     table.onSync(QStringLiteral("close"), [control](const MethodCall&) {
         control->window()->close();

@@ -220,8 +220,17 @@ WindowBounds defaultPlacement(const QList<DisplayArea>& displays)
 QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std::optional<WindowBounds> placement)
 {
     // The host keeps its window hidden until now, when it has its bounds and the app's
-    // view: shown first, the window's first frame is already at its place, and the
-    // checks below see the bounds the window system gave the shown window.
+    // view. A window left maximized is maximized while still hidden, so that it comes up
+    // maximized rather than at its normal bounds first; then the window is shown, its
+    // first frame already at its place, and the checks below see the bounds the window
+    // system gave the shown window.
+    if (maximized) {
+        try {
+            co_await failAfterTimeLimit(verifier.maximize(), verifier.timeLimit, QStringLiteral("maximizing the window"));
+        } catch (...) {
+            logWindowPlacementError(QStringLiteral("restoring the maximized window failed"), std::current_exception());
+        }
+    }
     try {
         const bool visible = co_await failAfterTimeLimit(verifier.isVisible(), verifier.timeLimit,
                                                          QStringLiteral("asking whether the window is visible"));
@@ -230,20 +239,15 @@ QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std
     } catch (...) {
         logWindowPlacementError(QStringLiteral("ensuring the window is visible failed"), std::current_exception());
     }
-    if (placement) {
+    // A maximized window fills its display: its normal bounds are kept for when the user
+    // unmaximizes it, and setting them now would unmaximize it.
+    if (placement && !maximized) {
         // Every check runs: a window manager may move the window again after the
         // first one found it in place.
         for (int check = 0; check < verifier.checks; ++check) {
             if (check > 0)
                 co_await Clock::current().sleep(verifier.checkInterval);
             co_await confirmGeometry(verifier, *placement);
-        }
-    }
-    if (maximized) {
-        try {
-            co_await failAfterTimeLimit(verifier.maximize(), verifier.timeLimit, QStringLiteral("maximizing the window"));
-        } catch (...) {
-            logWindowPlacementError(QStringLiteral("restoring the maximized window failed"), std::current_exception());
         }
     }
 }

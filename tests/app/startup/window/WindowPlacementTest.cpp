@@ -153,9 +153,9 @@ TEST_F(WindowPlacement, AWindowFivePixelsOffInAnyValueIsReappliedAtEachCheck)
     }
 }
 
-TEST_F(WindowPlacement, AHiddenWindowIsShownAtItsPlaceBeforeTheChecksAndMaximizedAfterThem)
+TEST_F(WindowPlacement, AHiddenWindowIsShownAtItsPlaceThenChecked)
 {
-    seed(savedPlacement(WindowBounds{100, 200, 800, 600}, true));
+    seed(savedPlacement(WindowBounds{100, 200, 800, 600}));
     window.visible = false;
     setUpPlacement();
     EXPECT_FALSE(window.visible) << "hidden until start-up has handed over the app's view";
@@ -166,27 +166,66 @@ TEST_F(WindowPlacement, AHiddenWindowIsShownAtItsPlaceBeforeTheChecksAndMaximize
     ASSERT_GE(shown, 0);
     EXPECT_EQ(window.calls.mid(shown - 2, 3), (QStringList{"setPreventClose:true", "isVisible", "show"}));
     EXPECT_EQ(window.calls.indexOf("getBounds"), shown + 1);
-    EXPECT_EQ(window.calls.last(), "maximize");
+    EXPECT_EQ(window.count("getBounds"), 3);
     EXPECT_EQ(window.count("show"), 1);
+    EXPECT_EQ(window.count("maximize"), 0);
     EXPECT_EQ(window.applied, (QList<WindowBounds>{{100, 200, 800, 600}})) << "placed before it was shown";
+}
+
+TEST_F(WindowPlacement, AWindowLeftMaximizedIsMaximizedBeforeItShowsAndKeepsItsNormalBounds)
+{
+    // Shown first and maximized after, the window would come up at its normal bounds and
+    // jump; checked while maximized, its normal bounds would be set again and unmaximize it.
+    seed(savedPlacement(WindowBounds{100, 200, 800, 600}, true));
+    window.visible = false;
+    window.drift = {0, 0, 380, 240}; // what a maximized window reads
+    setUpPlacement();
+    advance(0);
+    advance(1000);
+    const int shown = int(window.calls.indexOf("show"));
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(window.calls.mid(shown - 3, 4), (QStringList{"setPreventClose:true", "maximize", "isVisible", "show"}));
+    EXPECT_EQ(window.calls.last(), "show");
+    EXPECT_EQ(window.count("getBounds"), 0);
+    EXPECT_EQ(window.count("setBounds"), 1) << "the normal bounds, set once before the window showed";
     EXPECT_TRUE(window.maximized);
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
 }
 
 TEST_F(WindowPlacement, VerificationFailuresAreLoggedAndTheLaterStepsStillRun)
 {
-    seed(savedPlacement(WindowBounds{100, 200, 800, 600}, true));
-    window.failing = {"getBounds", "maximize"};
-    window.hanging = {"isVisible"};
-    setUpPlacement();
-    advance(2000); // the visibility query runs out of time first, then the checks start
-    advance(600);
-    EXPECT_EQ(window.count("setBounds"), 4) << "bounds that cannot be read are set again";
-    EXPECT_EQ(messages(LogLevel::warning), (QStringList{drifted, drifted, drifted}));
-    advance(2000);
-    EXPECT_EQ(messages(LogLevel::error),
-              (QStringList{"ensuring the window is visible failed", "confirming the restored window geometry failed",
-                           "confirming the restored window geometry failed",
-                           "confirming the restored window geometry failed", "restoring the maximized window failed"}));
+    struct Case {
+        bool maximized;
+        QSet<QString> failing;
+        QStringList errors;
+        int setBounds;
+        int warnings;
+    };
+    const QString checkFailed = "confirming the restored window geometry failed";
+    const Case cases[] = {
+        // Bounds that cannot be read are set again, at each of the three checks.
+        {false, {"getBounds"}, {"ensuring the window is visible failed", checkFailed, checkFailed, checkFailed}, 4, 3},
+        // A failed maximize still lets the window show; a maximized window is not checked.
+        {true, {"maximize"}, {"restoring the maximized window failed", "ensuring the window is visible failed"}, 1, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.maximized);
+        log->clear();
+        window.calls.clear();
+        window.failing = row.failing;
+        window.hanging = {"isVisible"};
+        seed(savedPlacement(WindowBounds{100, 200, 800, 600}, row.maximized));
+        setUpPlacement();
+        advance(2000); // the visibility query runs out of time first, then the checks start
+        advance(600);
+        advance(2000);
+        EXPECT_EQ(window.count("setBounds"), row.setBounds);
+        EXPECT_EQ(messages(LogLevel::error), row.errors);
+        EXPECT_EQ(messages(LogLevel::warning), QStringList(row.warnings, drifted));
+        window.releaseHanging();
+        drain();
+    }
 }
 
 TEST_F(WindowPlacement, WithoutAPlacementOnlyVisibilityIsChecked)

@@ -1,0 +1,339 @@
+// The window placed and shown under real window managers, each on an X display of its
+// own: twm, which frames windows with a title bar and borders and knows nothing of the
+// desktop conventions, and openbox, which follows them and maximizes.
+#include "app/startup/window/WindowPlacement.h"
+#include "host/GeneratedPluginRegistrant.h"
+#include "tests/app/startup/window/WindowPlacementHarness.h"
+#include "tests/support/Await.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+// Readable rectangles in failure messages.
+static void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
+
+using namespace kestrovin;
+using namespace kestrovin::test;
+
+namespace {
+
+const char* const windowManagerChildScenario = "KESTROVIN_WM_CHILD";
+
+// twm's own configuration asks for fonts a bare X server lacks and twm then exits; the
+// server's built-in "fixed" font serves every text twm draws. Windows that do not say
+// where they go are placed at random instead of waiting for the user to place them.
+const char* const twmConfiguration = "TitleFont \"fixed\"\n"
+                                     "ResizeFont \"fixed\"\n"
+                                     "MenuFont \"fixed\"\n"
+                                     "IconFont \"fixed\"\n"
+                                     "IconManagerFont \"fixed\"\n"
+                                     "RandomPlacement\n";
+
+struct XcbReplyFree {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+// A window manager is the one client that redirects the requests of the root's children.
+bool someoneManagesWindows(const QString& display)
+{
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    bool managed = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        std::unique_ptr<xcb_get_window_attributes_reply_t, XcbReplyFree> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
+        managed = attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    }
+    xcb_disconnect(connection);
+    return managed;
+}
+
+// The outer rectangle the window manager gives a client window: its top-level ancestor
+// below the root, borders included, as the X server has it now.
+std::optional<QRect> managedFrameOf(QWindow* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window)
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    xcb_window_t frame = xcb_window_t(window->winId());
+    while (true) {
+        std::unique_ptr<xcb_query_tree_reply_t, XcbReplyFree> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    std::unique_ptr<xcb_get_geometry_reply_t, XcbReplyFree> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+}
+
+// An X server on a free display with a window manager on it, both ended with the session.
+class WindowManagerSession {
+public:
+    explicit WindowManagerSession(const QString& manager)
+    {
+        // Another X server starting at the same moment may take the display this one
+        // was offered: a start that fails is tried again, a few times.
+        for (int attempt = 0; attempt < 3 && !start(manager); ++attempt)
+            stop();
+    }
+
+    ~WindowManagerSession() { stop(); }
+
+    bool ready() const { return m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
+
+    QString display;
+
+private:
+    bool start(const QString& manager)
+    {
+        m_failure.clear();
+        m_server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+        // The server picks a free display and writes its number to standard output. It
+        // must not reset when its last client goes: the checks below come and go
+        // before the window manager connects, which a resetting server would refuse.
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_server.start();
+        QByteArray number;
+        QDeadlineTimer serverDeadline(20'000);
+        while (!number.contains('\n') && m_server.waitForReadyRead(int(serverDeadline.remainingTime())))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n')) {
+            m_failure = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            return false;
+        }
+        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        m_manager.setProcessEnvironment(environment);
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        if (manager == QLatin1String("twm")) {
+            QFile configuration(m_folder.filePath(QStringLiteral("twmrc")));
+            configuration.open(QIODevice::WriteOnly);
+            configuration.write(twmConfiguration);
+            configuration.close();
+            m_manager.start(QStringLiteral("twm"), {QStringLiteral("-f"), configuration.fileName()});
+        } else {
+            m_manager.start(manager, {QStringLiteral("--sm-disable")});
+        }
+        if (!m_manager.waitForStarted(10'000)) {
+            m_failure = manager + QStringLiteral(" did not start");
+            return false;
+        }
+        // Bounded: a window manager that has not taken the display within 20 s, or
+        // that ended, fails the start.
+        QDeadlineTimer managerDeadline(20'000);
+        while (!someoneManagesWindows(display)) {
+            if (managerDeadline.hasExpired() || m_manager.waitForFinished(20)) {
+                m_failure = manager + QStringLiteral(" did not take the display ") + display + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(m_manager.readAll())
+                    + QString::fromLocal8Bit(m_server.readAllStandardError());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (QProcess* process : {&m_manager, &m_server}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_failure;
+};
+
+struct WindowManagerCase {
+    const char* manager;
+    // The saved placement, "none" or "x,y,width,height", and whether it was maximized.
+    const char* saved;
+    bool maximized;
+};
+
+QString runUnderWindowManager(const WindowManagerSession& session, const WindowManagerCase& row, int* exitCode)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), session.display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QString::fromLatin1(windowManagerChildScenario),
+                       QString::fromLatin1(row.saved) + (row.maximized ? QStringLiteral(";maximized") : QString()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowManagerChild.*")});
+    QString output;
+    if (!child.waitForFinished(120'000)) {
+        child.kill();
+        child.waitForFinished();
+        output = QStringLiteral("(did not end)\n");
+    }
+    output += QString::fromLocal8Bit(child.readAll());
+    *exitCode = child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
+    return output;
+}
+
+// Notes the frame the window manager gave the window when it first came on screen.
+class FirstExposure : public QObject {
+public:
+    explicit FirstExposure(QWidget* window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstExposure() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !frame && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
+            frame = managedFrameOf(m_window->windowHandle());
+            maximized = m_window->isMaximized();
+        }
+        return false;
+    }
+
+    std::optional<QRect> frame;
+    bool maximized = false;
+
+private:
+    QWidget* m_window;
+};
+
+QRect rectOf(const WindowBounds& bounds)
+{
+    return QRect(qRound(bounds.x), qRound(bounds.y), qRound(bounds.width), qRound(bounds.height));
+}
+
+} // namespace
+
+// The child side: the host's plug-ins serving a real window that waits hidden, as the
+// program's does, for start-up's placement; runs only inside a program started below.
+TEST(WindowManagerChild, PlacesAndShowsTheWindow)
+{
+    const QString scenario = qEnvironmentVariable(windowManagerChildScenario);
+    if (scenario.isEmpty())
+        GTEST_SKIP() << "runs only in a child program";
+    const QStringList parts = scenario.split(QLatin1Char(';'));
+    const bool maximized = parts.contains(QStringLiteral("maximized"));
+    std::optional<WindowBounds> saved;
+    if (parts.first() != QLatin1String("none")) {
+        const QStringList numbers = parts.first().split(QLatin1Char(','));
+        ASSERT_EQ(numbers.size(), 4);
+        saved = WindowBounds{numbers[0].toDouble(), numbers[1].toDouble(), numbers[2].toDouble(), numbers[3].toDouble()};
+    }
+
+    VirtualClock clock;
+    ClockOverride clockOverride{clock};
+    auto log = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration logRegistration{log};
+    QMainWindow window;
+    auto* view = new QWidget;
+    ChannelRegistry registry{view};
+    window.setCentralWidget(view);
+    window.resize(1280, 720);
+    host::RegisterGeneratedPlugins(&registry);
+    ChannelRegistry::setInstance(&registry);
+    FirstExposure exposure(&window);
+    const auto drain = [&clock] {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents();
+            clock.settle();
+        }
+    };
+
+    auto store = std::make_shared<MemorySettingsStore>();
+    store->saveSettings(savedPlacement(saved, maximized));
+    drain();
+    await(setUpWindowPlacement(store));
+    EXPECT_FALSE(window.isVisible()) << "the window waits hidden for the check after the first frame";
+    clock.advance(std::chrono::milliseconds(0));
+    // The window manager maps the window in its own time: bounded, 30 s.
+    ASSERT_TRUE(spinUntil([&] {
+        clock.settle();
+        return exposure.frame.has_value();
+    }, 30'000)) << "the window never came on screen";
+    drain();
+    clock.advance(std::chrono::milliseconds(1000)); // past the three checks
+    drain();
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const WindowBounds areaBounds{double(area.x()), double(area.y()), double(area.width()), double(area.height())};
+    const QRect placed = rectOf(*fitToDisplays({DisplayArea{areaBounds, true}}, saved));
+    const QRect expected = maximized ? area : placed;
+    EXPECT_EQ(*exposure.frame, expected) << "the first frame on screen is the window's place";
+    EXPECT_EQ(exposure.maximized, maximized);
+    EXPECT_EQ(managedFrameOf(window.windowHandle()), expected) << "and the window stays there";
+    EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
+    if (maximized) {
+        // The normal bounds wait for the user to unmaximize the window.
+        window.showNormal();
+        ASSERT_TRUE(spinUntil([&] { return managedFrameOf(window.windowHandle()) == placed; }, 30'000))
+            << "unmaximized to " << placed.width() << " x " << placed.height();
+    }
+    window.hide();
+    drain();
+    ChannelRegistry::setInstance(nullptr);
+}
+
+TEST(WindowManager, TheWindowComesUpAtItsPlaceAndStaysThere)
+{
+    const WindowManagerCase cases[] = {
+        // No saved placement: the default, 1280 x 720 centred on the display.
+        {"twm", "none", false},
+        // The placement left at the last close.
+        {"twm", "100,80,800,600", false},
+        {"openbox", "100,80,800,600", false},
+        // Left maximized: maximized from the first frame on.
+        {"openbox", "100,80,900,600", true},
+    };
+    for (const WindowManagerCase& row : cases) {
+        SCOPED_TRACE(std::string(row.manager) + " " + row.saved + (row.maximized ? " maximized" : ""));
+        WindowManagerSession session(QString::fromLatin1(row.manager));
+        ASSERT_TRUE(session.ready()) << session.failure().toStdString();
+        int exitCode = -1;
+        const QString output = runUnderWindowManager(session, row, &exitCode);
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+}
