@@ -3,6 +3,7 @@
 #include "host/MainWindow.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,9 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
+
+// Readable rectangles in failure messages.
+static void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
 
 using namespace kestrovin;
 
@@ -85,12 +94,38 @@ void expectCleanRun(const ChildRun& run)
     EXPECT_FALSE(run.output.contains(QStringLiteral("QFontDatabase"))) << run.output.toStdString();
 }
 
+// Notes what the app's entry puts into the engine view as it happens, before anything
+// can replace it: the first widget the view takes, and whether the window showed then.
+class EntryWatch : public QObject {
+public:
+    EntryWatch() { qApp->installEventFilter(this); }
+    ~EntryWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ChildAdded || entered || !qobject_cast<EngineView*>(watched))
+            return false;
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (!child->isWidgetType())
+            return false;
+        entered = true;
+        if (auto* label = qobject_cast<QLabel*>(child))
+            shown = label->text();
+        visibleAtEntry = static_cast<QWidget*>(watched)->window()->isVisible();
+        return false;
+    }
+
+    bool entered = false;
+    QString shown;
+    bool visibleAtEntry = true;
+};
+
 // Records the window's frame each time it is shown.
 class ShowWatch : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
+        if (event->type() == QEvent::Show && qobject_cast<host::MainWindow*>(watched))
             shownFrames.append(static_cast<QWidget*>(watched)->frameGeometry());
         return false;
     }
@@ -113,7 +148,7 @@ TEST(HostChild, Run)
         // The window may still be hidden then, waiting for its placement; once closed it
         // must never show again.
         int entryCalls = -1;
-        QString shown;
+        EntryWatch entry;
         bool closed = false;
         ShowWatch showsAfterClose;
         QTimer watcher;
@@ -124,8 +159,6 @@ TEST(HostChild, Run)
                 return;
             watcher.stop();
             entryCalls = window->engineView()->entryCalls();
-            if (auto* root = qobject_cast<QLabel*>(window->engineView()->rootWidget()))
-                shown = root->text();
             QTimer::singleShot(argument, window, [&, window] {
                 window->close();
                 closed = true;
@@ -139,7 +172,7 @@ TEST(HostChild, Run)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
         EXPECT_TRUE(closed);
-        EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
+        EXPECT_EQ(entry.shown, QStringLiteral("Kestrovin"));
         EXPECT_TRUE(showsAfterClose.shownFrames.isEmpty()) << "a closed window showed again";
         return;
     }
@@ -147,11 +180,12 @@ TEST(HostChild, Run)
     if (scenario == QLatin1String("placed")) {
         // Watches the app's entry, then the window shown by start-up, then closes it.
         int entryCalls = -1;
-        QString shown;
-        bool visibleAtEntry = true;
+        EntryWatch entry;
         bool wasVisible = false;
         QRect placed;
+        // Watching from the start: the window may show between two ticks of the watcher.
         ShowWatch showWatch;
+        qApp->installEventFilter(&showWatch);
         int ticks = 0;
         QTimer watcher;
         watcher.setInterval(20);
@@ -159,13 +193,8 @@ TEST(HostChild, Run)
             host::MainWindow* window = mainWindow();
             if (!appEntered(window))
                 return;
-            if (entryCalls < 0) {
+            if (entryCalls < 0)
                 entryCalls = window->engineView()->entryCalls();
-                visibleAtEntry = window->isVisible();
-                if (auto* root = qobject_cast<QLabel*>(window->engineView()->rootWidget()))
-                    shown = root->text();
-                window->installEventFilter(&showWatch);
-            }
             // Bounded: a window that never shows ends the wait after 30 s.
             if (!window->isVisible() && ++ticks < 1500)
                 return;
@@ -180,23 +209,19 @@ TEST(HostChild, Run)
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(entryCalls, 1);
-        EXPECT_EQ(shown, QStringLiteral("Kestrovin"));
-        EXPECT_FALSE(visibleAtEntry) << "the window waits for its placement";
+        EXPECT_EQ(entry.shown, QStringLiteral("Kestrovin"));
+        EXPECT_FALSE(entry.visibleAtEntry) << "the window waits for its placement";
         EXPECT_TRUE(wasVisible);
         // No saved bounds: the default placement, at most 1280 x 720 centred on the screen.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QSize size(qMin(area.width(), 1280), qMin(area.height(), 720));
         const QRect expected(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
                              size);
-        // The first frame is at the window's place. Before it is first shown a window has
-        // no frame to measure, so its size may differ by the frame's margins, within the
-        // 4 px that window placement tolerates.
+        // The first frame is at the window's place and of its size, frame included (the
+        // offscreen platform draws a frame too).
         ASSERT_FALSE(showWatch.shownFrames.isEmpty());
-        const QRect first = showWatch.shownFrames.first();
-        EXPECT_EQ(first.topLeft(), expected.topLeft());
-        EXPECT_LE(std::abs(first.width() - expected.width()), 4) << first.width();
-        EXPECT_LE(std::abs(first.height() - expected.height()), 4) << first.height();
-        EXPECT_EQ(placed.topLeft(), expected.topLeft()) << "the window stays where it first appeared";
+        EXPECT_EQ(showWatch.shownFrames.first(), expected);
+        EXPECT_EQ(placed, expected) << "the window stays where it first appeared";
         return;
     }
 
