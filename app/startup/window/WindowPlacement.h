@@ -39,8 +39,8 @@ WindowBounds clampIntoArea(const WindowBounds& bounds, const WindowBounds& area)
 // must not be empty.
 WindowBounds defaultPlacement(const QList<DisplayArea>& displays);
 
-// Shows the window when it is hidden, runs the geometry checks, then maximizes the
-// window as needed. Never throws.
+// Maximizes the window as needed while it is still hidden, shows it, then checks that a
+// window not maximized kept its placement. Never throws.
 QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std::optional<WindowBounds> placement);
 QCoro::Task<> confirmGeometry(RestoreVerifier verifier, WindowBounds placement);
 bool sameWithinTolerance(const WindowBounds& actual, const WindowBounds& placement, double tolerance = 4);
