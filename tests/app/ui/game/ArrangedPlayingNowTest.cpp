@@ -5,6 +5,7 @@
 #include "app/ui/game/GameHeroHeader.h"
 #include "app/ui/game/PlayingNowNotices.h"
 #include "app/ui/game/PlayingNowPage.h"
+#include "app/ui/game/TriageDistributionBar.h"
 #include "app/ui/kit/AppNavigation.h"
 #include "app/ui/kit/AppRoute.h"
 #include "app/ui/kit/AppTheme.h"
@@ -89,6 +90,32 @@ private:
     std::unique_ptr<QMainWindow> m_window = std::make_unique<QMainWindow>();
 };
 
+AchievementRow arrangedRow(const char* apiName, bool unlocked, QList<AchievementTag> tags = {})
+{
+    AchievementRow r;
+    r.apiName = QString::fromLatin1(apiName);
+    r.displayName = r.apiName;
+    r.unlocked = unlocked;
+    r.tags = std::move(tags);
+    return r;
+}
+
+GameAchievementsView arrangedView(int appId, QList<AchievementRow> rows)
+{
+    GameAchievementsView view;
+    view.appId = appId;
+    view.gameName = QStringLiteral("Quillmere Ferry");
+    view.rows = std::move(rows);
+    return view;
+}
+
+QColor arrangedPixel(QWidget* widget, QPoint at)
+{
+    const QImage image = widget->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+}
+
 } // namespace
 
 TEST_F(PlayingNowTest, AGameSteamListsWithoutAchievementsShowsTheNoticeWhileOtherFailuresStayErrors)
@@ -143,4 +170,31 @@ TEST_F(PlayingNowTest, AGameSteamListsWithoutAchievementsShowsTheNoticeWhileOthe
         arranged.world.settle();
         EXPECT_TRUE(list->noAchievementsNotice()->isVisibleTo(page));
     }
+}
+
+TEST_F(PlayingNowTest, AReloadWithOneMoreUnlockKeepsTheBarsWidthAndMovesItsSegments)
+{
+    using T = AchievementTag;
+    ArrangedPlayingNow arranged(42);
+    arranged.world.views[42] = arrangedView(42, {arrangedRow("done", true), arrangedRow("miss", false, {T::missable}),
+                                                 arrangedRow("story", false, {T::storyGuaranteed}),
+                                                 arrangedRow("grind", false, {T::grind})});
+    arranged.show();
+    clock.advance(std::chrono::milliseconds(1000));
+    arranged.world.settle();
+    TriageDistributionBar* bar = arranged.list()->header()->headerContent()->progressSummary()->bar();
+    ASSERT_DOUBLE_EQ(bar->growth(), 1.0);
+    const int middle = bar->height() / 2;
+    const QPoint leftThird(bar->width() / 3 + 2, middle);
+    EXPECT_EQ(arrangedPixel(bar, QPoint(1, middle)), darkPalette.accent);
+    EXPECT_EQ(arrangedPixel(bar, leftThird), darkPalette.tagMissable) << "a quarter unlocked";
+
+    // The missable one is unlocked: the reload brings a list with two of four done.
+    arranged.world.views[42].rows[1].unlocked = true;
+    arranged.world.container().invalidate(gameAchievementsProvider(42));
+    arranged.world.settle();
+    ASSERT_EQ(bar->segments().size(), 3);
+    EXPECT_DOUBLE_EQ(bar->growth(), 1.0) << "the bar keeps its width";
+    EXPECT_EQ(arrangedPixel(bar, leftThird), darkPalette.accent) << "the unlocked part reaches further";
+    EXPECT_EQ(arrangedPixel(bar, QPoint(bar->width() - 2, middle)), darkPalette.tagStory) << "guaranteed still ends it";
 }
