@@ -6,6 +6,8 @@
 #include "engine/state/NotifierProvider.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
 
 #include <memory>
 
@@ -19,7 +21,10 @@ public:
     AppSettings build(Ref ref) override;
 
     // True when saved, or when no store is registered; false when the save failed and
-    // the change was taken back (unless a newer change replaced it meanwhile).
+    // the change was taken back. A save that fails after a newer change was made takes
+    // nothing back: the newer change carries this one unless it replaced it, so the
+    // answer waits for the saves made meanwhile and is whether this change is in force
+    // once they have ended.
     QCoro::Task<bool> updateSettings(AppSettings settings);
 
     QCoro::Task<bool> setHideGuaranteed(bool value);
@@ -38,6 +43,13 @@ private:
     // writes back an old window position.
     AppSettings changedState(const AppSettings::Changes& changes) const;
 
+    void saveEnded();
+    // Ends when no save made through this notifier is in flight any more.
+    QFuture<void> whenSavesEnded();
+
+    // Saves made through this notifier that have not answered yet.
+    int m_savesInFlight = 0;
+    std::shared_ptr<QPromise<void>> m_savesEnded;
     // Gone with the notifier: a save that ends after the holder was disposed leaves it alone.
     LifeToken m_life;
 };

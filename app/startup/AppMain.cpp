@@ -5,6 +5,7 @@
 #include "app/core/CrashReporting.h"
 #include "app/core/InstallationIdStore.h"
 #include "app/startup/RegisterServices.h"
+#include "app/startup/StartUpFailureView.h"
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
@@ -49,21 +50,16 @@ namespace {
 
 QCoro::Task<> runAppMainForEntry()
 {
+    std::exception_ptr error;
     try {
         co_await appMain();
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        logError(QStringLiteral("[startup] start-up failed"), error, stackTraceOf(error));
-        if (EngineView* view = UiBinding::view()) {
-            auto* label = new QLabel(QStringLiteral("Kestrovin could not start: %1").arg(describeError(error)));
-            label->setWordWrap(true);
-            label->setAlignment(Qt::AlignCenter);
-            view->setRootWidget(label);
-            // The host keeps its window hidden until window placement shows it; a start-up
-            // that failed before (or in) that step shows it here, with the reason.
-            view->window()->show();
-        }
+        error = std::current_exception();
     }
+    if (!error)
+        co_return;
+    logError(QStringLiteral("[startup] start-up failed"), error, stackTraceOf(error));
+    co_await showStartUpFailure(describeError(error));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace kestrovin {
@@ -15,5 +16,18 @@ public:
     {
     }
 };
+
+inline bool isGameDataStateError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const GameDataStateError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace kestrovin

@@ -40,12 +40,4 @@ QString distributionTooltip(const QList<DistributionSegment>& segments)
     return parts.join(QStringLiteral("   "));
 }
 
-QString distributionCountsKey(const QList<DistributionSegment>& segments)
-{
-    QStringList counts;
-    for (const DistributionSegment& segment : segments)
-        counts << QString::number(segment.count);
-    return counts.join(QLatin1Char(','));
-}
-
 } // namespace kestrovin

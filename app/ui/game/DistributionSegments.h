@@ -25,7 +25,4 @@ QList<DistributionSegment> buildDistributionSegments(const AppPalette& palette, 
 // "Unlocked · 12   Missable · 3   Other · 25".
 QString distributionTooltip(const QList<DistributionSegment>& segments);
 
-// "12,3,25": the key the bar's growth starts over on.
-QString distributionCountsKey(const QList<DistributionSegment>& segments);
-
 } // namespace kestrovin

@@ -3,6 +3,7 @@
 #include "app/steam/local/RunningGameHolders.h"
 #include "app/sync/follow/FocusHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
+#include "app/sync/loader/GameDataStateError.h"
 #include "app/sync/library/LibraryHolders.h"
 #include "app/ui/game/AchievementListView.h"
 #include "app/ui/game/HiddenTriageBuckets.h"
@@ -57,10 +58,19 @@ void PlayingNowPage::refresh()
     AchievementListViewInput input;
     input.view = achievements.valueOrNone();
     input.isLoading = achievements.isLoading();
-    // The holder keeps its last error while it loads again: a retry shows the spinner,
-    // not the old failure.
-    if (!input.view && !input.isLoading)
+    if (!input.view && isGameDataStateError(achievements.error())) {
+        // The loader fails with a state error, not an outside failure, when every source
+        // answered and none knows a list for the game: Steam lists it without
+        // achievements, and no retry changes that. It shows as such a game, kept while
+        // the refresh loop loads it again as a shown list is.
+        GameAchievementsView none;
+        none.appId = appId;
+        input.view = std::move(none);
+    } else if (!input.view && !input.isLoading) {
+        // The holder keeps its last error while it loads again: a retry shows the
+        // spinner, not the old failure.
         input.error = achievements.error();
+    }
     input.name = input.view && !input.view->gameName.isEmpty() ? input.view->gameName
                                                                : m_watcher->watch(gameNameProvider(appId));
     input.isRunning = runningAppIdOf(m_watcher->watch(runningAppIdProvider)) == appId;

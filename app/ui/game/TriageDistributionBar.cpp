@@ -35,8 +35,6 @@ TriageDistributionBar::~TriageDistributionBar() = default;
 
 void TriageDistributionBar::setSegments(QList<DistributionSegment> segments)
 {
-    const QString key = distributionCountsKey(segments);
-    const bool countsChanged = key != m_countsKey;
     const bool first = !m_started;
     m_segments = std::move(segments);
     setToolTip(distributionTooltip(m_segments));
@@ -48,10 +46,9 @@ void TriageDistributionBar::setSegments(QList<DistributionSegment> segments)
             m_target = 1.0;
             m_growth->forward(0);
         });
-    } else if (countsChanged && m_target > 0) {
-        m_growth->forward(0); // new counts grow again from the left, with no delay
     }
-    m_countsKey = key;
+    // Later counts (a reload after an unlock) keep the drawn width and only move the
+    // parts: growing again would empty the bar each time a toast shows.
     update();
 }
 
@@ -61,7 +58,6 @@ void TriageDistributionBar::reset()
     m_growth->stop();
     m_started = false;
     m_target = 0;
-    m_countsKey.clear();
     m_segments.clear();
     setToolTip(QString());
     update();

@@ -11,8 +11,8 @@ class AnimationController;
 
 // The thin bar of a game's progress: one coloured part per segment, in proportion to
 // its count, with hairline gaps. It is drawn empty when it gets its first segments and
-// grows out of its left edge a quarter second later; a change of the counts starts the
-// growth over.
+// grows out of its left edge a quarter second later; later counts keep its width and
+// move the parts.
 class TriageDistributionBar : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,6 @@ protected:
 
 private:
     QList<DistributionSegment> m_segments;
-    QString m_countsKey;
     bool m_started = false;
     qreal m_target = 0;
     AnimationController* m_growth = nullptr;

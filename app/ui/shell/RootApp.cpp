@@ -3,6 +3,7 @@
 #include "app/core/SettingsNotifier.h"
 #include "app/ui/kit/AppFonts.h"
 #include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/KitStyle.h"
 #include "app/ui/kit/StockButtonCursor.h"
 #include "app/ui/kit/TexturedPanel.h"
 #include "app/ui/kit/ToastLayer.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace kestrovin {
@@ -27,9 +27,8 @@ RootApp::RootApp(Container& container, std::unique_ptr<SystemAppearance> appeara
     // Stock widgets (scroll bars, text fields, menus) draw with Fusion from the theme's
     // QPalette. It sits on this widget and, through the application's theme, on every
     // window outside it (dialogs parented to the main window, popups, tool tips).
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())
-        && QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && !qobject_cast<KitStyle*>(QApplication::style()))
+        QApplication::setStyle(new KitStyle);
 
     m_theme = new AppTheme(buildDarkTheme(), this);
     m_theme->attachTo(this);

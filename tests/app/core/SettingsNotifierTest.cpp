@@ -10,6 +10,7 @@
 #include "tests/app/core/FakeCrashEndpoint.h"
 #include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
+#include "tests/app/core/WriteTurnStore.h"
 #include "tests/support/Await.h"
 
 #include <QCoro/QCoroFuture>
@@ -221,4 +222,59 @@ TEST_F(SettingsNotifierTest, CrashReportsStopOnlyAfterFalseWasSaved)
 
     EXPECT_TRUE(await(notifier.setCrashReportsEnabled(true)));
     EXPECT_FALSE(CrashReportClient::isRunning()) << "turning reports on waits for the next start";
+}
+
+TEST_F(SettingsNotifierTest, OverlappingSavesLeaveTheStateTheFileAndTheAnswersInAgreement)
+{
+    // Change A switches "hide guaranteed" on; change B, made while A is being written,
+    // chooses the light theme (and so carries A) or switches hide off again.
+    struct Row {
+        const char* name;
+        bool bTurnsHideOff;
+        QSet<int> failingTurns;
+        bool answerA;
+        bool answerB;
+        bool hide;
+        ThemeMode theme;
+        QStringList errors;
+    };
+    const QString takenBack = QStringLiteral("[settings] save rejected → change taken back");
+    const QString leftToNewer = QStringLiteral("[settings] save rejected → left to the newer change");
+    const Row rows[] = {
+        {"both saved", false, {}, true, true, true, ThemeMode::light, {}},
+        {"A fails, B saves it", false, {0}, true, true, true, ThemeMode::light, {leftToNewer}},
+        {"A saved, B fails", false, {1}, true, false, true, ThemeMode::system, {takenBack}},
+        {"both fail", false, {0, 1}, false, false, false, ThemeMode::system, {leftToNewer, takenBack}},
+        {"A fails, B replaces it", true, {0}, false, true, false, ThemeMode::system, {leftToNewer}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        serviceLocator().resetForTests();
+        QFile::remove(settingsPath());
+        auto store = std::make_shared<test::WriteTurnStore>();
+        await(store->loadSettings());
+        serviceLocator().registerInstance<SettingsStore>(store, QStringLiteral("SettingsStore"));
+        Container container;
+        SettingsNotifier& notifier = container.notifier(settingsProvider);
+        ASSERT_TRUE(await(notifier.setLastOpenedAppId(7))) << "the file holds the defaults and a game";
+        store->holdFirstWrite(row.failingTurns);
+        auto sink = std::make_shared<CapturingLogSink>();
+        LogSinkRegistration capture(sink);
+
+        QCoro::Task<bool> a = notifier.setHideGuaranteed(true);
+        QCoro::Task<bool> b = row.bTurnsHideOff ? notifier.setHideGuaranteed(false) : notifier.setThemeMode(ThemeMode::light);
+        store->openGate();
+        EXPECT_EQ(await(std::move(a)), row.answerA);
+        EXPECT_EQ(await(std::move(b)), row.answerB);
+
+        const AppSettings shown = container.read(settingsProvider);
+        EXPECT_EQ(shown.hideGuaranteed, row.hide);
+        EXPECT_EQ(shown.themeMode, row.theme);
+        EXPECT_EQ(shown.lastOpenedAppId, 7);
+        EXPECT_EQ(written().hideGuaranteed, row.hide);
+        EXPECT_EQ(written().themeMode, row.theme);
+        EXPECT_EQ(store->current().hideGuaranteed, row.hide);
+        EXPECT_EQ(store->current().themeMode, row.theme);
+        EXPECT_EQ(sink->messages(LogLevel::error), row.errors);
+    }
 }

@@ -9,9 +9,11 @@
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
 #include "app/core/SettingsStore.h"
+#include "app/startup/StartUpFailureView.h"
 #include "app/startup/StartUpSteps.h"
 #include "app/core/TracedError.h"
 #include "app/startup/UiBinding.h"
+#include "app/ui/kit/AppPalette.h"
 #include "app/ui/shell/RootApp.h"
 #include "engine/async/KeptAlive.h"
 #include "engine/channels/ChannelNames.h"
@@ -32,7 +34,10 @@
 #include <QCoro/QCoroTimer>
 #include <QPromise>
 #include <QJsonArray>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -411,4 +416,60 @@ TEST(RootApp, AStartUpFailureIsLoggedAndShownInTheView)
     EXPECT_TRUE(shown->text().startsWith("Kestrovin could not start: ")) << shown->text().toStdString();
     EXPECT_FALSE(shown->text().contains(view.loadError())) << shown->text().toStdString();
     UiBinding::detachForTests();
+}
+
+TEST(StartUpFailure, ShowsWhereTheMainWindowWouldGoInTheSavedTheme)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize defaultSize(qMin(screen.width(), 1280), qMin(screen.height(), 720));
+    const QRect defaultFrame(screen.x() + (screen.width() - defaultSize.width()) / 2,
+                             screen.y() + (screen.height() - defaultSize.height()) / 2, defaultSize.width(),
+                             defaultSize.height());
+    struct Row {
+        const char* name;
+        QByteArray settings; // none: no file
+        const char* desktop;
+        QRect frame;
+        const AppPalette* palette;
+    };
+    const Row rows[] = {
+        {"saved place, light chosen", R"({"themeMode":"light","windowBounds":{"x":120,"y":90,"width":520,"height":380}})",
+         "dark", QRect(120, 90, 520, 380), &lightPalette},
+        {"nothing saved, dark desktop", {}, "dark", defaultFrame, &darkPalette},
+        {"saved place off every display, light desktop", R"({"windowBounds":{"x":9000,"y":9000,"width":400,"height":300}})",
+         "light", defaultFrame, &lightPalette},
+    };
+    const QByteArray desktopBefore = qgetenv("KESTROVIN_APPEARANCE");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qputenv("KESTROVIN_APPEARANCE", row.desktop);
+        // As the host makes it: its own size, hidden until start-up places it.
+        QMainWindow window;
+        auto* view = new EngineView(QStringLiteral("/nonexistent/libkestrovin-app.so"));
+        window.setCentralWidget(view);
+        window.resize(1280, 720);
+        UiBinding::attach(view);
+        test::FakeStandardDirs dirs; // after the view, whose channels it replaces
+        if (!row.settings.isEmpty()) {
+            ASSERT_TRUE(test::writeRaw(dirs.file(QStringLiteral("settings.json")), row.settings));
+        }
+
+        await(showStartUpFailure(QStringLiteral("the disk went away")));
+        EXPECT_TRUE(window.isVisible());
+        // Placed before it is first shown, when it has no frame yet: its corner at the
+        // place, its size the window's (as window placement's own first placement).
+        EXPECT_EQ(window.frameGeometry().topLeft(), row.frame.topLeft());
+        EXPECT_EQ(window.size(), row.frame.size());
+        auto* shown = qobject_cast<QLabel*>(view->rootWidget());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), QStringLiteral("Kestrovin could not start: the disk went away"));
+        const QImage image = shown->grab().toImage();
+        EXPECT_EQ(image.pixelColor(2, 2), row.palette->background);
+        EXPECT_EQ(shown->palette().color(QPalette::WindowText), row.palette->textPrimary);
+        UiBinding::detachForTests();
+    }
+    if (desktopBefore.isNull())
+        qunsetenv("KESTROVIN_APPEARANCE");
+    else
+        qputenv("KESTROVIN_APPEARANCE", desktopBefore);
 }

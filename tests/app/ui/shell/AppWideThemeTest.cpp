@@ -41,6 +41,17 @@ QWidget* shownToolTip()
     return nullptr;
 }
 
+// Asks the widget for its tool tip, as hovering does, and answers the tip shown.
+QWidget* showToolTipOf(QWidget* widget)
+{
+    QToolTip::hideText();
+    drainEvents();
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), widget->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(widget, &help);
+    drainEvents();
+    return shownToolTip();
+}
+
 // The program's arrangement: a main window holding the engine view, the view holding
 // the root, the root holding the shell.
 class AppWideThemeTest : public ShellTest {
@@ -135,15 +146,14 @@ TEST_F(AppWideThemeTest, ToolTipsShowInTheKitsPopoverLook)
     for (const ThemeRow& theme : themeRows) {
         SCOPED_TRACE(theme.name);
         setMode(theme.mode);
-        QToolTip::hideText();
-        drainEvents();
-        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
-        QCoreApplication::sendEvent(button, &help);
-        drainEvents();
-        QWidget* tip = shownToolTip();
+        QWidget* tip = showToolTipOf(button);
         ASSERT_TRUE(tip);
         EXPECT_TRUE(colorNear(pixelOf(*tip, tip->width() / 2, 1), theme.palette->surface));
         EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), theme.palette->textPrimary);
+        // Framed as the popovers are, by a hairline in the border colour, not the text's.
+        EXPECT_TRUE(colorNear(pixelOf(*tip, tip->width() / 2, 0), theme.palette->border)) << "top edge";
+        EXPECT_TRUE(colorNear(pixelOf(*tip, 0, tip->height() / 2), theme.palette->border)) << "left edge";
+        EXPECT_TRUE(colorNear(pixelOf(*tip, tip->width() - 1, tip->height() - 1), theme.palette->border)) << "corner";
         EXPECT_EQ(QFontInfo(tip->font()).family(), QFontInfo(typeFont(TypeRole::small)).family());
     }
 }
