@@ -332,6 +332,13 @@ protected:
         AchievementListView* list = listView();
         ASSERT_TRUE(list);
         expectWhole(QStringLiteral("rows closed"));
+        auto& hidden = m_sweepContainer.notifier(hiddenTriageBucketsProvider);
+        hidden.setState({TriageBucket::missable, TriageBucket::ngPlus, TriageBucket::other, TriageBucket::guaranteed});
+        finishTransitions();
+        EXPECT_TRUE(list->allFilteredNotice()->isVisible());
+        expectWhole(QStringLiteral("everything filtered out"));
+        hidden.setState({});
+        finishTransitions();
 
         QStringList names;
         for (const AchievementRow& row : m_views[hintedGame].rows)
