@@ -153,10 +153,11 @@ void AchievementListItem::applyExpanded()
         }
         if (!m_block) {
             m_block = new HowToUnlockBlock(m_row, m_lower);
+            m_block->installEventFilter(this);
             m_block->show();
         }
         placeBlock();
-        animateLowerTo(blockHeight() + blockTopPadding + blockBottomPadding);
+        animateLowerTo(openHeight());
     } else {
         animateLowerTo(0);
     }
@@ -169,6 +170,11 @@ int AchievementListItem::blockHeight() const
         return 0;
     const int width = qMax(1, m_lower->width() - textIndent - rowPadding);
     return m_block->hasHeightForWidth() ? m_block->heightForWidth(width) : m_block->sizeHint().height();
+}
+
+int AchievementListItem::openHeight() const
+{
+    return blockHeight() + blockTopPadding + blockBottomPadding;
 }
 
 void AchievementListItem::placeBlock()
@@ -203,14 +209,39 @@ void AchievementListItem::stepTransition()
     }
 }
 
+void AchievementListItem::followBlock()
+{
+    if (!m_block || !m_expanded)
+        return;
+    placeBlock();
+    const int target = openHeight();
+    if (target != m_toHeight)
+        animateLowerTo(target);
+}
+
+bool AchievementListItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // A child of the block that changes its size hint asks the block for a new layout;
+    // the block's height for its width is asked again then, before that layout runs.
+    if (watched == m_block && event->type() == QEvent::LayoutRequest)
+        followBlock();
+    return QWidget::eventFilter(watched, event);
+}
+
 void AchievementListItem::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (!m_block)
         return;
     placeBlock();
-    if (m_expanded && !m_ticker.isActive())
-        m_lower->setFixedHeight(blockHeight() + blockTopPadding + blockBottomPadding);
+    if (!m_expanded)
+        return;
+    // A new width can wrap the block over more or fewer lines: an opening transition
+    // heads for the height at this width, an open row takes it at once.
+    if (m_ticker.isActive())
+        m_toHeight = openHeight();
+    else
+        m_lower->setFixedHeight(openHeight());
 }
 
 void AchievementListItem::paintEvent(QPaintEvent*)

@@ -54,6 +54,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyRow();
@@ -61,7 +62,12 @@ private:
     void animateLowerTo(int height);
     void stepTransition();
     int blockHeight() const;
+    // The lower part's height while open: the block at the part's width and its padding.
+    int openHeight() const;
     void placeBlock();
+    // The block's content changed (a guide revealed): it takes its new height at once and
+    // the lower part follows through the transition.
+    void followBlock();
 
     Container* m_container;
     qint64 m_appId;

@@ -4,6 +4,7 @@
 #include "app/ui/game/LoadErrorMessage.h"
 #include "app/ui/kit/AppNavigation.h"
 #include "app/ui/kit/AppTheme.h"
+#include "app/ui/kit/BoundedWidgetItem.h"
 #include "app/ui/kit/IconView.h"
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/TextLabel.h"
@@ -35,7 +36,8 @@ QVBoxLayout* centredColumn(QWidget* owner)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    // Measured at the column's own width, not the page's, so its texts get all their lines.
+    BoundedWidgetItem::add(outer, box, 0, Qt::AlignHCenter);
     outer->addStretch(1);
     return column;
 }
