@@ -141,21 +141,15 @@ void StatsFileWatcher::handleWatchLost(const QString& reason)
     logWarning(QStringLiteral("[steam] stats watch lost (") + reason + QStringLiteral(") — re-attaching in %1ms")
                                                                           .arg(m_backoff.count()));
     cancelSubscription();
-    m_reattachTimer = Clock::current().singleShot(m_backoff, [this] { attachWatch(); });
-    if (growBackoff() && !m_warnedCapped) {
+    if (scheduleReattach() && !m_warnedCapped) {
         m_warnedCapped = true;
         logError(QStringLiteral("[steam] stats watch keeps failing — live updates are on the timer only"));
     }
 }
 
-void StatsFileWatcher::scheduleReattach()
+bool StatsFileWatcher::scheduleReattach()
 {
     m_reattachTimer = Clock::current().singleShot(m_backoff, [this] { attachWatch(); });
-    growBackoff();
-}
-
-bool StatsFileWatcher::growBackoff()
-{
     const Clock::Duration next = m_backoff * 4;
     if (next < m_maxBackoff) {
         m_backoff = next;

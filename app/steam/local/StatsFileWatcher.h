@@ -56,9 +56,9 @@ private:
     // Why the folder cannot be watched now ("missing", or the error of looking at it);
     // none when it is there.
     std::optional<QString> folderAbsence() const;
-    void scheduleReattach();
-    // Moves the back-off on: times 4, up to its cap. Answers whether it is at the cap.
-    bool growBackoff();
+    // Attaches again after the back-off, and moves the back-off on: times 4, up to its
+    // cap. Answers whether it is at the cap.
+    bool scheduleReattach();
     void queueChange(int appId);
     // The stats files a folder that just came holds count as changed.
     void queueFilesAlreadyThere();
