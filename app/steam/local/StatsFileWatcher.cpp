@@ -7,12 +7,19 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/platform/FolderWatch.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpressionMatch>
 
 #include <exception>
 
 namespace kestrovin {
+
+namespace {
+
+const QString statsFolderMissingText = QStringLiteral("is missing");
+
+} // namespace
 
 StatsFileWatcher::StatsFileWatcher(QString directory, const StatsWatchSettings& settings, QObject* parent)
     : QObject(parent)
@@ -34,6 +41,20 @@ StatsFileWatcher::~StatsFileWatcher()
 void StatsFileWatcher::streamChanges(Listener listener)
 {
     m_listener = std::move(listener);
+    if (const std::optional<QString> absence = folderAbsence()) {
+        // Like a lost watch, but expected (Steam makes the folder when a game first
+        // records stats): one line, then quiet retries until it comes.
+        m_waitingForFolder = true;
+        const QString line =
+            QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it comes").arg(m_directory, *absence);
+        // Missing is how a fresh installation starts; unreadable is worth a warning.
+        if (*absence == statsFolderMissingText)
+            logInfo(line);
+        else
+            logWarning(line);
+        scheduleReattach();
+        return;
+    }
     attachWatch();
 }
 
@@ -53,6 +74,16 @@ void StatsFileWatcher::attachWatch()
     m_reattachTimer.cancel();
     if (m_closed)
         return;
+    if (m_waitingForFolder) {
+        if (folderAbsence()) {
+            scheduleReattach();
+            return;
+        }
+        m_waitingForFolder = false;
+        m_backoff = m_initialBackoff;
+        logInfo(QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(m_directory));
+        queueFilesAlreadyThere();
+    }
     std::unique_ptr<FolderWatch> watch;
     try {
         watch = m_watch(m_directory);
@@ -74,8 +105,13 @@ void StatsFileWatcher::onStatsFileEvent(const FolderWatchEvent& event)
         return;
     m_backoff = m_initialBackoff;
     m_warnedCapped = false;
-    if (!m_pending.contains(*appId))
-        m_pending.append(*appId);
+    queueChange(*appId);
+}
+
+void StatsFileWatcher::queueChange(int appId)
+{
+    if (!m_pending.contains(appId))
+        m_pending.append(appId);
     Clock& clock = Clock::current();
     // The timers are owned here, so their callbacks never outlive this watcher.
     m_debounceTimer = clock.singleShot(m_debounce, [this] { flushPendingChanges(); });
@@ -105,16 +141,46 @@ void StatsFileWatcher::handleWatchLost(const QString& reason)
     logWarning(QStringLiteral("[steam] stats watch lost (") + reason + QStringLiteral(") — re-attaching in %1ms")
                                                                           .arg(m_backoff.count()));
     cancelSubscription();
+    if (scheduleReattach() && !m_warnedCapped) {
+        m_warnedCapped = true;
+        logError(QStringLiteral("[steam] stats watch keeps failing — live updates are on the timer only"));
+    }
+}
+
+bool StatsFileWatcher::scheduleReattach()
+{
     m_reattachTimer = Clock::current().singleShot(m_backoff, [this] { attachWatch(); });
     const Clock::Duration next = m_backoff * 4;
     if (next < m_maxBackoff) {
         m_backoff = next;
-        return;
+        return false;
     }
     m_backoff = m_maxBackoff;
-    if (!m_warnedCapped) {
-        m_warnedCapped = true;
-        logError(QStringLiteral("[steam] stats watch keeps failing — live updates are on the timer only"));
+    return true;
+}
+
+std::optional<QString> StatsFileWatcher::folderAbsence() const
+{
+    try {
+        if (steamFolderExists(m_directory))
+            return std::nullopt;
+        return statsFolderMissingText;
+    } catch (const FileSystemError& error) {
+        return QStringLiteral("cannot be read (") + error.reason() + QLatin1Char(')');
+    }
+}
+
+void StatsFileWatcher::queueFilesAlreadyThere()
+{
+    QStringList files;
+    try {
+        files = listSteamFolderFiles(m_directory);
+    } catch (const FileSystemError&) {
+        return; // the watch's own failure says the rest
+    }
+    for (const QString& file : files) {
+        if (const std::optional<int> appId = appIdFromStatsFileName(QFileInfo(file).fileName()))
+            queueChange(*appId);
     }
 }
 
@@ -144,12 +210,6 @@ std::shared_ptr<StatsFileWatcher> openStatsChangeStream(const StatsWatchSettings
         settings.installation ? settings.installation->locateStatsDir() : std::nullopt;
     if (!statsDir)
         return nullptr;
-    try {
-        if (!steamFolderExists(*statsDir))
-            return nullptr;
-    } catch (const FileSystemError&) {
-        return nullptr;
-    }
     return std::make_shared<StatsFileWatcher>(*statsDir, settings);
 }
 

@@ -18,8 +18,11 @@ class FolderWatch;
 
 // Watches the stats folder and reports, merged in bursts, the app ids whose user
 // stats files changed. A watch the system drops is attached again after a back-off;
-// only a stats-file event resets that back-off. Everything runs on the UI thread's
-// event loop: folder events, timers and cancellation come one at a time.
+// only a stats-file event resets that back-off. A folder that is missing or cannot be
+// read when the stream starts (a fresh Steam installation, a folder restored later) is
+// looked for again on the same back-off, quietly after one warning; when it comes, the
+// stats files it holds count as changed. Everything runs on the UI thread's event
+// loop: folder events, timers and cancellation come one at a time.
 // A QObject only so that the folder watch's signals reach it and stop with it.
 class StatsFileWatcher final : public QObject {
 public:
@@ -50,6 +53,15 @@ public:
 
 private:
     void cancelSubscription();
+    // Why the folder cannot be watched now ("missing", or the error of looking at it);
+    // none when it is there.
+    std::optional<QString> folderAbsence() const;
+    // Attaches again after the back-off, and moves the back-off on: times 4, up to its
+    // cap. Answers whether it is at the cap.
+    bool scheduleReattach();
+    void queueChange(int appId);
+    // The stats files a folder that just came holds count as changed.
+    void queueFilesAlreadyThere();
 
     QString m_directory;
     Clock::Duration m_debounce;
@@ -67,10 +79,12 @@ private:
     std::unique_ptr<FolderWatch> m_subscription;
     Clock::Duration m_backoff;
     bool m_warnedCapped = false;
+    // The folder was missing or unreadable at the start and has not been seen since.
+    bool m_waitingForFolder = false;
 };
 
-// A watcher of the stats folder, when there is one and it exists now; else none (an
-// empty stream). A folder made later is watched only by a new stream.
+// A watcher of the stats folder, when there is a Steam folder (the stats folder may
+// come later); else none (an empty stream).
 std::shared_ptr<StatsFileWatcher> openStatsChangeStream(const StatsWatchSettings& settings);
 
 } // namespace kestrovin

@@ -1,6 +1,5 @@
 #include "app/steam/local/SteamLibraries.h"
 
-#include "app/core/AppLog.h"
 #include "app/steam/local/FileSystemError.h"
 #include "app/steam/local/KeyValue.h"
 #include "app/steam/local/SteamFileAccess.h"
@@ -90,7 +89,6 @@ QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excluded
     }
 
     QList<InstalledGame> games;
-    QStringList skipped;
     for (const QString& library : libraries) {
         const QString steamApps = library + QStringLiteral("/steamapps");
         QStringList manifests;
@@ -105,7 +103,10 @@ QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excluded
             manifests = listManifests(steamApps);
         } catch (const FileSystemError& error) {
             // An unreadable library (say, a removable volume) must not hide the others.
-            skipped << library + QStringLiteral(" (") + error.reason() + QLatin1Char(')');
+            // Every scan meets it again (the running-game poll's once a minute): it is
+            // said once a run.
+            warnOncePerSteamFile(steamApps, QStringLiteral("[steam] library folders skipped, cannot be read: ") + library
+                                                + QStringLiteral(" (") + error.reason() + QLatin1Char(')'));
             continue;
         }
         for (const QString& manifest : manifests) {
@@ -127,8 +128,6 @@ QList<InstalledGame> scanInstalledGames(const QString& steamDir, qint64 excluded
                 games.append(std::move(*game));
         }
     }
-    if (!skipped.isEmpty())
-        logWarning(QStringLiteral("[steam] library folders skipped, cannot be read: ") + skipped.join(QStringLiteral(", ")));
     return games;
 }
 

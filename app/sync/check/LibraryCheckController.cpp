@@ -43,12 +43,16 @@ QCoro::Task<> LibraryCheckController::runLibraryCheck()
     // running with a scan nobody can start again.
     try {
         cache = ref.read(snapshotCacheProvider);
-        QFuture<QList<OwnedGame>> library = ref.container().future(libraryGamesProvider);
-        const QList<OwnedGame> games = co_await library;
         QList<int> appIds;
-        for (const OwnedGame& game : games) {
-            names->insert(game.appid, game.name);
-            appIds.append(game.appid);
+        // Without an account the scan ends at once; the library is not even asked for,
+        // so no owned-games request goes out without a Steam id.
+        if (!scan->steamId.isEmpty()) {
+            QFuture<QList<OwnedGame>> library = ref.container().future(libraryGamesProvider);
+            const QList<OwnedGame> games = co_await library;
+            for (const OwnedGame& game : games) {
+                names->insert(game.appid, game.name);
+                appIds.append(game.appid);
+            }
         }
         if (owner.alive()) {
             auto report = [this, owner, &changed](const LibraryScanProgress& event) {

@@ -1,6 +1,7 @@
 #include "app/sync/library/LibraryHolders.h"
 
 #include "app/sync/library/LibraryList.h"
+#include "app/sync/library/OwnedGamesRetry.h"
 #include "app/sync/library/PlatinumList.h"
 #include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/cache/SnapshotScan.h"
@@ -27,14 +28,27 @@ QCoro::Task<> refreshThenRebuild(Ref ref, LibraryListService service, QList<Owne
 
 const AsyncProvider<LibraryListService> libraryListServiceProvider(makeLibraryListService);
 
+const ValueProvider<std::shared_ptr<OwnedGamesRetry>> ownedGamesRetryProvider(
+    [](Ref) { return std::make_shared<OwnedGamesRetry>(); });
+
 const AsyncProvider<QList<OwnedGame>> libraryGamesProvider([](Ref ref) -> QCoro::Task<QList<OwnedGame>> {
     QFuture<LibraryListService> serviceFuture = ref.watchFuture(libraryListServiceProvider);
     const LibraryListService service = co_await serviceFuture;
     if (!ref.isCurrent())
         co_return QList<OwnedGame>(); // replaced meanwhile: this build is dropped, so no request
-    LibraryGamesLoad load = co_await loadLibraryGames(service);
+    LibraryGamesLoad load;
+    try {
+        load = co_await loadLibraryGames(service);
+    } catch (...) {
+        // Nothing to show without the owned games: they are asked for again as well.
+        if (ref.isCurrent())
+            ref.read(ownedGamesRetryProvider)->arm(ref, service);
+        throw;
+    }
     if (load.cachedOwned && ref.isCurrent())
         refreshThenRebuild(ref, service, *load.cachedOwned);
+    if (load.ownedMissing && ref.isCurrent())
+        ref.read(ownedGamesRetryProvider)->arm(ref, service);
     co_return std::move(load.games);
 });
 

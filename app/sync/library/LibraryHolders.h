@@ -10,7 +10,11 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 namespace kestrovin {
+
+class OwnedGamesRetry;
 
 // The inputs of the library list; rebuilt with a new account, local snapshot, cache or
 // Web API client.
@@ -18,8 +22,14 @@ extern const AsyncProvider<LibraryListService> libraryListServiceProvider;
 
 // The account's games with stats, most played first, then the installed games with a
 // local schema that it does not own. Shown from the stored list at once when there is
-// one; a background fetch then rebuilds it once when the library changed.
+// one; a background fetch then rebuilds it once when the library changed. Shown or
+// failed without the owned games (nothing stored, the fetch failed), it asks for them
+// again through ownedGamesRetryProvider and is made again when they come.
 extern const AsyncProvider<QList<OwnedGame>> libraryGamesProvider;
+
+// The library list's asks for owned games it had to do without; the top bar's
+// refresh tells it to ask at once.
+extern const ValueProvider<std::shared_ptr<OwnedGamesRetry>> ownedGamesRetryProvider;
 
 // The display name of one game: the installed game's, else the library's, else "".
 extern const ValueFamily<QString> gameNameProvider;

@@ -61,6 +61,10 @@ QCoro::Task<LibraryGamesLoad> loadLibraryGames(LibraryListService service)
         co_return LibraryGamesLoad{appendInstalledGames(service, *cached), cached};
 
     const QList<OwnedGame> installedOnly = appendInstalledGames(service, {});
+    // Without an account there is nobody to ask about: a request would go out without
+    // a Steam id and be refused.
+    if (service.steamId.isEmpty())
+        co_return LibraryGamesLoad{installedOnly, std::nullopt};
     std::exception_ptr failure;
     try {
         const OwnedGamesFetch fetched = co_await fetchOwnedGamesAndCache(service);
@@ -77,7 +81,7 @@ QCoro::Task<LibraryGamesLoad> loadLibraryGames(LibraryListService service)
     } else {
         logError(QStringLiteral("[library] owned-games fetch errored"), failure, stackTraceOf(failure));
     }
-    co_return LibraryGamesLoad{installedOnly, std::nullopt};
+    co_return LibraryGamesLoad{installedOnly, std::nullopt, true};
 }
 
 QCoro::Task<OwnedGamesFetch> fetchOwnedGamesAndCache(LibraryListService service)

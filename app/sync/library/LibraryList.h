@@ -15,6 +15,7 @@ namespace kestrovin {
 // The list to show: the stored owned list when there is one (no request is made), else
 // a fresh one. When the fetch fails but installed games can be shown, they are shown
 // and the failure is logged; with nothing to show the fetch's failure is thrown.
+// Without a Steam id nothing is asked: the installed games are the list.
 QCoro::Task<LibraryGamesLoad> loadLibraryGames(LibraryListService service);
 
 // Fetches the owned list, keeps the games with stats, most played first (equal

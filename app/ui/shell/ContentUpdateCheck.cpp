@@ -5,6 +5,7 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/sync/library/LibraryHolders.h"
+#include "app/sync/library/OwnedGamesRetry.h"
 #include "engine/state/Container.h"
 
 #include <QCoro/QCoroFuture>
@@ -35,6 +36,12 @@ QCoro::Task<std::optional<ContentUpdateFindings>> findContentUpdates(Container* 
                                                                      std::shared_ptr<ContentSource> source,
                                                                      std::function<bool()> stillShown)
 {
+    // At the press, whatever the content server answers: a library that went without
+    // the account's owned games (their fetch failed) asks for them now, not at its
+    // next minute.
+    if (container->exists(ownedGamesRetryProvider))
+        container->read(ownedGamesRetryProvider)->askNow();
+
     auto refreshing = source->refreshOutcome();
     const ContentRefreshOutcome outcome = co_await std::move(refreshing);
 

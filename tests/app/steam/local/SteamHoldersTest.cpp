@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-
 #include <memory>
 
 using namespace kestrovin;
@@ -52,6 +51,20 @@ protected:
                      ValueProvider<std::shared_ptr<SteamInstallationReader>>([reader = reader](Ref) { return reader; }))
                 .add(appConfigProvider, ValueProvider<AppConfig>([steamIdOverride](Ref) {
                          return AppConfig{steamIdOverride, QString(), QString()};
+                     })));
+    }
+
+    // A container with this reader whose stats watcher is a stream the test feeds: its
+    // sink is handed to `statsChanges` when the stream starts.
+    std::unique_ptr<Container> containerWithStatsChanges(std::optional<StreamSink<int>>& statsChanges)
+    {
+        return std::make_unique<Container>(
+            Overrides()
+                .add(steamInstallationProvider,
+                     ValueProvider<std::shared_ptr<SteamInstallationReader>>([reader = reader](Ref) { return reader; }))
+                .add(statsFileChangesProvider,
+                     StreamProvider<int>(StreamEmits::everyValue, [&statsChanges](Ref, StreamSink<int> sink) {
+                         statsChanges.emplace(sink);
                      })));
     }
 
@@ -146,15 +159,9 @@ TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgain
     QDir().mkpath(steam->steamDir() + QStringLiteral("/appcache"));
     QFile::link(steam->statsDir(), steam->statsDir()); // a loop: the folder cannot be looked at
     std::optional<StreamSink<int>> statsChanges;
-    Container container(Overrides()
-                            .add(steamInstallationProvider, ValueProvider<std::shared_ptr<SteamInstallationReader>>(
-                                                                [reader = reader](Ref) { return reader; }))
-                            .add(statsFileChangesProvider, StreamProvider<int>(StreamEmits::everyValue,
-                                                                               [&statsChanges](Ref, StreamSink<int> sink) {
-                                                                                   statsChanges.emplace(sink);
-                                                                               })));
+    const std::unique_ptr<Container> container = containerWithStatsChanges(statsChanges);
     std::optional<AsyncValue<LocalSteamSnapshot>> shown;
-    Subscription library = container.listen(
+    Subscription library = container->listen(
         localSteamSnapshotProvider, [&](const AsyncValue<LocalSteamSnapshot>& value) { shown = value; }, true);
     ASSERT_TRUE(spinUntil([&] { return shown && !shown->isLoading(); }));
     EXPECT_TRUE(shown->hasError());
@@ -172,6 +179,55 @@ TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgain
     EXPECT_EQ(shown->value().steamId, firstAccount);
     EXPECT_EQ(warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: ")).size(), 1);
     library.close();
+}
+
+TEST_F(SteamHoldersTest, ASnapshotMadeWithoutAStatsFolderIsMadeAgainWhenTheWatcherReportsOneAndOnlyThen)
+{
+    steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    const QString appcache = steam->steamDir() + QStringLiteral("/appcache");
+    struct Row {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Row rows[] = {
+        {"no stats folder yet", [] {}},
+        {"appcache is a file", [&] { steam->writeFile(QStringLiteral("appcache"), "not a folder"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(appcache);
+        QDir(appcache).removeRecursively();
+        row.spoil();
+        int scans = 0;
+        std::optional<StreamSink<int>> statsChanges;
+        const std::unique_ptr<Container> container = containerWithStatsChanges(statsChanges);
+        std::optional<AsyncValue<LocalSteamSnapshot>> shown;
+        Subscription library = container->listen(
+            localSteamSnapshotProvider,
+            [&](const AsyncValue<LocalSteamSnapshot>& value) {
+                shown = value;
+                if (value.settledValue())
+                    ++scans;
+            },
+            true);
+        ASSERT_TRUE(spinUntil([&] { return shown && shown->settledValue(); }));
+        EXPECT_TRUE(shown->value().schemaAchievementCounts.isEmpty());
+
+        // The folder comes (a first game played, appcache repaired); the watcher reports
+        // its stats files.
+        QFile::remove(appcache);
+        steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+        ASSERT_TRUE(statsChanges.has_value());
+        statsChanges->add(440);
+        ASSERT_TRUE(spinUntil([&] { return scans == 2; }));
+        EXPECT_EQ(shown->value().schemaAchievementCounts.value(440), 1);
+
+        // Made with the folder, it has no reason to scan at every change.
+        statsChanges->add(440);
+        EXPECT_FALSE(spinUntil([&] { return scans > 2; }, 100));
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
+        library.close();
+    }
 }
 
 TEST_F(SteamHoldersTest, SteamIdIsReadOncePerBuild)

@@ -208,22 +208,29 @@ TEST_F(SteamInstallationReaderTest, LibraryFoldersLayoutsAndFailures)
     }
 }
 
-TEST_F(SteamInstallationReaderTest, AnUnreadableLibraryIsSkippedWithOneWarning)
+TEST_F(SteamInstallationReaderTest, AnUnreadableLibraryIsSkippedAndSaidOnceARun)
 {
     const QString steamDir = steam->steamDir();
     const QString broken = home() + QStringLiteral("/Broken");
+    const QString alsoBroken = home() + QStringLiteral("/AlsoBroken");
     const QString fine = home() + QStringLiteral("/Fine");
-    QDir().mkpath(broken);
-    // A link to itself: testing the folder fails with an error, not with "not there".
-    ASSERT_TRUE(QFile::link(QStringLiteral("steamapps"), broken + QStringLiteral("/steamapps")));
-    steam->writeLibraryFolders({broken, fine});
+    for (const QString& library : {broken, alsoBroken}) {
+        QDir().mkpath(library);
+        // A link to itself: testing the folder fails with an error, not with "not there".
+        ASSERT_TRUE(QFile::link(QStringLiteral("steamapps"), library + QStringLiteral("/steamapps")));
+    }
+    steam->writeLibraryFolders({broken, fine, alsoBroken});
     steam->writeAppManifest(steamDir, 10, "A", "A");
     steam->writeAppManifest(fine, 20, "B", "B");
 
-    EXPECT_EQ(appIds(scanInstalledGames(steamDir, 0)), (QList<qint64>{10, 20}));
-    ASSERT_EQ(warnings().size(), 1);
-    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("[steam] library folders skipped, cannot be read: ") + broken))
-        << warnings()[0].toStdString();
+    // Every scan skips them (the running-game poll scans once a minute); each is said
+    // with the first.
+    for (int scan = 0; scan < 3; ++scan)
+        EXPECT_EQ(appIds(scanInstalledGames(steamDir, 0)), (QList<qint64>{10, 20}));
+    ASSERT_EQ(warnings().size(), 2) << warnings().join(QLatin1Char('\n')).toStdString();
+    const QString skipped = QStringLiteral("[steam] library folders skipped, cannot be read: ");
+    EXPECT_TRUE(warnings()[0].startsWith(skipped + broken + QStringLiteral(" ("))) << warnings()[0].toStdString();
+    EXPECT_TRUE(warnings()[1].startsWith(skipped + alsoBroken + QStringLiteral(" ("))) << warnings()[1].toStdString();
 }
 
 TEST_F(SteamInstallationReaderTest, InstalledGamesAreKeptFor60SecondsWhileLibraryFoldersIsUnchanged)

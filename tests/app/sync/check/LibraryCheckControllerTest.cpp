@@ -27,7 +27,7 @@ protected:
                         .add(libraryScanFactoryProvider, ValueProvider<LibraryScanFactory>([this](Ref) {
                                  return LibraryScanFactory([this](LibraryScan::NameOf nameOf) {
                                      ++scansMade;
-                                     std::shared_ptr<LibraryScan> scan = makeScan();
+                                     std::shared_ptr<LibraryScan> scan = makeScan(scanSteamId);
                                      scan->nameOf = std::move(nameOf);
                                      return scan;
                                  });
@@ -40,6 +40,7 @@ protected:
 
     QCoro::Task<QList<OwnedGame>> libraryList()
     {
+        ++libraryBuilds;
         if (libraryFails)
             throw std::runtime_error("library unreadable");
         co_return QList<OwnedGame>(library);
@@ -71,6 +72,8 @@ protected:
 
     QList<OwnedGame> library;
     bool libraryFails = false;
+    int libraryBuilds = 0;
+    QString scanSteamId = X;
     int scansMade = 0;
     QList<int> refreshed;
     Container container;
@@ -142,4 +145,17 @@ TEST_F(LibraryCheckControllerTest, SecondStartIsIgnoredAndStopEndsTheRunCancelle
     EXPECT_FALSE(run->failure);
     EXPECT_EQ(state(), (LibraryCheckState{ended(2, 3, 0, 1, LibraryScanStop::cancelled), false})) << "the read in flight answers cancelled";
     controller().stopLibraryCheck(); // nothing left to stop
+}
+
+TEST_F(LibraryCheckControllerTest, WithoutASteamIdTheRunEndsCancelledWithoutAskingForTheLibrary)
+{
+    scanSteamId.clear();
+    library = {game(1), game(2)};
+    std::unique_ptr<Run> run = start();
+    drive([&] { return run->finished; });
+    ASSERT_TRUE(run->finished);
+    EXPECT_FALSE(run->failure);
+    EXPECT_EQ(state(), (LibraryCheckState{ended(0, 0, 0, 0, LibraryScanStop::cancelled), false}));
+    EXPECT_EQ(libraryBuilds, 0) << "the library list would ask for the owned games";
+    EXPECT_TRUE(community->calls.isEmpty());
 }

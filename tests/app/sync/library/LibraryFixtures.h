@@ -39,6 +39,14 @@ inline OwnedGame owned(int appId, qint64 playtime, bool stats = true)
     return OwnedGame{appId, QStringLiteral("Game %1").arg(appId), playtime, stats};
 }
 
+inline QList<int> appIdsOf(const QList<OwnedGame>& games)
+{
+    QList<int> ids;
+    for (const OwnedGame& game : games)
+        ids.append(game.appid);
+    return ids;
+}
+
 // `count` owned games with stats, most played first.
 inline QList<OwnedGame> ownedList(int count, int firstAppId = 100)
 {

@@ -3,6 +3,8 @@
 #include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/cache/SnapshotFile.h"
 #include "app/sync/library/SteamAccessInputs.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
 #include "engine/state/Container.h"
 #include "tests/app/sync/library/LibraryFixtures.h"
 
@@ -10,6 +12,7 @@
 
 using namespace kestrovin;
 using namespace kestrovin::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,14 +75,6 @@ protected:
     std::exception_ptr localFailure;
     Container container;
 };
-
-QList<int> appIdsOf(const QList<OwnedGame>& games)
-{
-    QList<int> ids;
-    for (const OwnedGame& game : games)
-        ids.append(game.appid);
-    return ids;
-}
 
 QStringList names(const QList<OwnedGame>& games)
 {
@@ -155,6 +150,87 @@ TEST_F(LibraryHoldersTest, NothingToShowFailsTheLibrary)
     web.script(transportFailure());
     EXPECT_THROW(library(), HttpFailure);
     EXPECT_TRUE(container.read(libraryGamesProvider).hasError());
+}
+
+TEST_F(LibraryHoldersTest, OwnedGamesThatCouldNotBeHadAreAskedForEachMinuteUntilTheyComeThenShownAndStored)
+{
+    VirtualClock clock;
+    ClockOverride onVirtualTime(clock);
+    struct Row {
+        const char* what;
+        bool installedGame; // without one the library fails meanwhile
+        QList<int> first;
+        QList<int> last;
+    };
+    const Row rows[] = {
+        {"the installed games shown meanwhile", true, {900}, {100, 101, 900}},
+        {"the library failed meanwhile", false, {}, {100, 101}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Container own(Overrides()
+                          .add(snapshotCacheProvider,
+                               ValueProvider<std::shared_ptr<SnapshotCache>>([this](Ref) { return cache; }))
+                          .add(steamIdProvider, ValueProvider<QString>([this](Ref) { return steamId; }))
+                          .add(localSteamSnapshotProvider,
+                               AsyncProvider<LocalSteamSnapshot>([this](Ref) { return localSnapshot(); }))
+                          .add(libraryListServiceProvider,
+                               AsyncProvider<LibraryListService>([this](Ref ref) { return makeService(ref); })));
+        QFile::remove(libraryPath());
+        local = {};
+        if (row.installedGame)
+            addInstalled(installed(900, 1));
+        web = FakeOwnedGames();
+        web.script(transportFailure()); // the build
+        web.script(transportFailure()); // a minute later
+        web.script(ownedList(2));       // two minutes later
+        web.script(ownedList(2));       // the stored list's own background refresh
+        LogCapture log;
+        std::vector<QList<int>> shown;
+        bool failed = false;
+        Subscription watching = own.listen(
+            libraryGamesProvider,
+            [&](const AsyncValue<QList<OwnedGame>>& value) {
+                if (value.isLoading())
+                    return;
+                if (value.hasError())
+                    failed = true;
+                else
+                    shown.push_back(appIdsOf(value.value()));
+            },
+            true);
+        ASSERT_TRUE(spinUntil([&] { return failed || !shown.empty(); }));
+        EXPECT_EQ(failed, !row.installedGame);
+        EXPECT_EQ(shown, row.installedGame ? std::vector<QList<int>>{row.first} : std::vector<QList<int>>{});
+
+        clock.advance(59s);
+        EXPECT_FALSE(spinUntil([&] { return web.calls() > 1; }, 100)) << "not before a minute";
+        clock.advance(1s);
+        ASSERT_TRUE(spinUntil([&] { return web.answered() == 2; }));
+        EXPECT_FALSE(storedLibrary());
+        clock.advance(60s);
+        ASSERT_TRUE(spinUntil([&] { return !shown.empty() && shown.back() == row.last; }));
+        EXPECT_EQ(storedLibrary(), ownedList(2));
+        ASSERT_TRUE(spinUntil([&] { return web.answered() == 4; }));
+        clock.advance(10min);
+        EXPECT_FALSE(spinUntil([&] { return web.calls() > 4; }, 100)) << "nothing more is asked once they came";
+        EXPECT_EQ(shown.back(), row.last);
+        // The failure is said by the build that went without; the asks after it are quiet.
+        EXPECT_EQ(log.sink->messages(LogLevel::warning).size(), row.installedGame ? 1 : 0)
+            << log.sink->messages(LogLevel::warning).join(QLatin1Char('\n')).toStdString();
+        watching.close();
+    }
+}
+
+TEST_F(LibraryHoldersTest, WithoutASteamIdNoOwnedGamesAreAskedForNowOrLater)
+{
+    VirtualClock clock;
+    ClockOverride onVirtualTime(clock);
+    steamId.clear();
+    addInstalled(installed(900, 1));
+    EXPECT_EQ(appIdsOf(library()), QList<int>{900});
+    clock.advance(5min);
+    EXPECT_FALSE(spinUntil([&] { return web.calls() > 0; }, 100));
 }
 
 TEST_F(LibraryHoldersTest, UnreadableLocalInstallationFailsTheLibraryWithItsError)

@@ -10,21 +10,13 @@ namespace {
 
 class LibraryListTest : public ::testing::Test, public LibraryFixture {};
 
-QList<int> appIds(const QList<OwnedGame>& games)
-{
-    QList<int> ids;
-    for (const OwnedGame& game : games)
-        ids.append(game.appid);
-    return ids;
-}
-
 } // namespace
 
 TEST_F(LibraryListTest, FetchKeepsGamesWithStatsMostPlayedFirstTiesByAppIdAndStoresThem)
 {
     web.script(QList<OwnedGame>{owned(30, 5), owned(10, 50), owned(99, 500, false), owned(20, 5), owned(5, 0)});
     const OwnedGamesFetch fetched = await(fetchOwnedGamesAndCache(service()));
-    EXPECT_EQ(appIds(fetched.games), (QList<int>{10, 20, 30, 5}));
+    EXPECT_EQ(appIdsOf(fetched.games), (QList<int>{10, 20, 30, 5}));
     EXPECT_TRUE(fetched.written);
     EXPECT_EQ(storedLibrary(), fetched.games);
 
@@ -95,7 +87,7 @@ TEST_F(LibraryListTest, LoadShowsTheStoredListWithoutARequest)
     storeLibrary(ownedList(2), X);
     addInstalled(installed(900, 10));
     const LibraryGamesLoad load = await(loadLibraryGames(service()));
-    EXPECT_EQ(appIds(load.games), (QList<int>{100, 101, 900}));
+    EXPECT_EQ(appIdsOf(load.games), (QList<int>{100, 101, 900}));
     EXPECT_EQ(load.cachedOwned, ownedList(2));
     EXPECT_EQ(web.calls(), 0);
 }
@@ -139,18 +131,42 @@ TEST_F(LibraryListTest, LoadWithoutAStoredListFetchesOrFallsBackToTheInstalledGa
         }
         const LibraryGamesLoad load = await(loadLibraryGames(service()));
         EXPECT_FALSE(load.cachedOwned);
+        EXPECT_EQ(load.ownedMissing, c.outcome == Outcome::installedOnly);
         QList<int> expected = c.outcome == Outcome::fetched ? QList<int>{100, 101} : QList<int>{};
         const QList<int> installedOrder{901, 902, 900};
         for (int appId : installedOrder) {
             if (appId - 900 < c.installedWithSchema)
                 expected.append(appId);
         }
-        EXPECT_EQ(appIds(load.games), expected);
+        EXPECT_EQ(appIdsOf(load.games), expected);
         EXPECT_EQ(log.sink->messages(LogLevel::warning), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
         EXPECT_EQ(log.sink->messages(LogLevel::error), c.error.isEmpty() ? QStringList() : QStringList{c.error});
         if (!c.error.isEmpty()) {
             EXPECT_TRUE(log.sink->records().back().error);
         }
+    }
+}
+
+TEST_F(LibraryListTest, WithoutASteamIdNothingIsAskedAndTheInstalledGamesAreTheList)
+{
+    steamId.clear();
+    struct Case {
+        const char* what;
+        int installedWithSchema;
+        QList<int> expected;
+    };
+    for (const Case& c : {Case{"two installed", 2, {901, 900}}, Case{"nothing installed", 0, {}}}) {
+        SCOPED_TRACE(c.what);
+        local = {};
+        for (int i = 0; i < c.installedWithSchema; ++i)
+            addInstalled(installed(900 + i, i));
+        LogCapture log;
+        const LibraryGamesLoad load = await(loadLibraryGames(service()));
+        EXPECT_EQ(appIdsOf(load.games), c.expected);
+        EXPECT_FALSE(load.ownedMissing);
+        EXPECT_EQ(web.calls(), 0);
+        EXPECT_TRUE(log.sink->messages(LogLevel::warning).isEmpty());
+        EXPECT_TRUE(log.sink->messages(LogLevel::error).isEmpty());
     }
 }
 

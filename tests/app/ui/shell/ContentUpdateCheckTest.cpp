@@ -2,7 +2,10 @@
 #include "app/steam/local/LocalSteamHolders.h"
 #include "app/sync/loader/GameDataHolders.h"
 #include "app/sync/library/LibraryHolders.h"
+#include "engine/async/ClockOverride.h"
+#include "engine/async/VirtualClock.h"
 #include "app/ui/shell/ContentUpdateCheck.h"
+#include "tests/app/sync/library/LibraryFixtures.h"
 #include "tests/app/ui/shell/FakeContentSource.h"
 #include "tests/support/Await.h"
 
@@ -169,6 +172,49 @@ TEST(ContentUpdateCheck, AFailedLocalScanIsMadeAgainAndAGoodOneIsKept)
     test::spinUntil([] { return false; }, 50);
     EXPECT_EQ(scans, 2) << "a scan that worked is not made again";
     library.close();
+}
+
+QCoro::Task<LibraryListService> libraryInputsOf(LibraryListService service)
+{
+    co_return service;
+}
+
+// No minute passes here: only the press makes the library ask again.
+TEST(ContentUpdateCheck, TheLibraryAsksAtOnceForTheOwnedGamesItWentWithoutWhateverTheContentServerSays)
+{
+    VirtualClock clock;
+    ClockOverride onVirtualTime(clock);
+    for (const bool contentFails : {false, true}) {
+        SCOPED_TRACE(contentFails ? "content server unreachable" : "content up to date");
+        test::LibraryFixture inputs;
+        inputs.addInstalled(test::installed(900, 1));
+        inputs.web.script(test::transportFailure()); // offline at the start
+        inputs.web.script(test::ownedList(2));       // online at the press
+        inputs.web.script(test::ownedList(2));       // the stored list's background refresh
+        Container container(std::move(Overrides().add(
+            libraryListServiceProvider,
+            AsyncProvider<LibraryListService>([service = inputs.service()](Ref) { return libraryInputsOf(service); }))));
+        std::vector<QList<int>> shown;
+        Subscription library = container.listen(libraryGamesProvider, [&](const AsyncValue<QList<OwnedGame>>& value) {
+            if (value.settledValue())
+                shown.push_back(test::appIdsOf(value.value()));
+        });
+        ASSERT_TRUE(test::spinUntil([&] { return !shown.empty(); }));
+        EXPECT_EQ(shown.back(), QList<int>{900});
+
+        auto source = std::make_shared<FakeContentSource>();
+        source->outcome = {{}, true};
+        source->refreshFails = contentFails;
+        try {
+            await(findContentUpdates(&container, source, [] { return true; }));
+        } catch (const std::runtime_error&) {
+            EXPECT_TRUE(contentFails);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return shown.back() == QList<int>{100, 101, 900}; }));
+        EXPECT_EQ(inputs.storedLibrary(), test::ownedList(2));
+        ASSERT_TRUE(test::spinUntil([&] { return inputs.web.answered() == 3; }));
+        library.close();
+    }
 }
 
 TEST(GamesUpdatedText, EnglishPlural)

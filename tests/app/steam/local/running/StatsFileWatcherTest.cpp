@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 using namespace kestrovin;
 using namespace std::chrono_literals;
 using kestrovin::test::spinUntil;
@@ -40,7 +42,9 @@ protected:
     {
         SteamHomeFixture::SetUp();
         settings.watch = opener.opener();
-        watcher = std::make_unique<StatsFileWatcher>(QStringLiteral("/steam/appcache/stats"), settings);
+        // The watch is a fake; the folder is real, since the watcher looks for it first.
+        QDir().mkpath(steam->statsDir());
+        watcher = std::make_unique<StatsFileWatcher>(steam->statsDir(), settings);
         watcher->streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
     }
     void TearDown() override
@@ -213,7 +217,7 @@ TEST_F(StatsWatcherTest, CancellingDropsPendingIdsAndEveryTimer)
 TEST_F(StatsWatcherTest, AListenerMayCancelWhileItHearsAnId)
 {
     std::vector<int> heard;
-    watcher = std::make_unique<StatsFileWatcher>(QStringLiteral("/steam/appcache/stats"), settings);
+    watcher = std::make_unique<StatsFileWatcher>(steam->statsDir(), settings);
     watcher->streamChanges([&](int appId) {
         heard.push_back(appId);
         watcher.reset();
@@ -224,8 +228,10 @@ TEST_F(StatsWatcherTest, AListenerMayCancelWhileItHearsAnId)
     EXPECT_EQ(heard, std::vector<int>{440});
 }
 
-TEST_F(StatsWatcherTest, TheStreamNeedsAStatsFolderThatExistsNow)
+TEST_F(StatsWatcherTest, TheStreamNeedsASteamFolderButNotYetAStatsFolder)
 {
+    watcher.reset();
+    QDir(steam->steamDir()).removeRecursively();
     const auto streamFor = [&] {
         StatsWatchSettings withInstallation = settings;
         withInstallation.installation = std::make_shared<SteamInstallationReader>();
@@ -233,17 +239,80 @@ TEST_F(StatsWatcherTest, TheStreamNeedsAStatsFolderThatExistsNow)
     };
     EXPECT_EQ(streamFor(), nullptr); // no Steam folder
     steam->makeSteamDir();
-    EXPECT_EQ(streamFor(), nullptr); // no stats folder
-    QDir().mkpath(steam->statsDir());
-    const auto stream = streamFor();
+    const auto stream = streamFor(); // its stats folder may come later
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->directory(), steam->statsDir());
     EXPECT_EQ(warnings().size(), 1); // the missing Steam folder, once
 }
 
+TEST_F(StatsWatcherTest, AStatsFolderThatIsNotThereAtTheStartIsLookedForOnTheBackOffAndItsStatsFilesCountWhenItComes)
+{
+    watcher.reset();
+    const QString folder = steam->statsDir();
+    struct Row {
+        const char* what;
+        std::function<void()> spoil;
+        QString said; // once, when the stream starts
+        LogLevel level;
+    };
+    const Row rows[] = {
+        {"missing", [&] { QDir(folder).removeRecursively(); },
+         folder + QStringLiteral(" is missing — live updates are off until it comes"), LogLevel::info},
+        {"a link loop",
+         [&] {
+             QDir(folder).removeRecursively();
+             QFile::link(folder, folder);
+         },
+         folder + QStringLiteral(" cannot be read (Too many levels of symbolic links) — live updates are off until it comes"),
+         LogLevel::warning},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.spoil();
+        log->clear();
+        StatsWatchSettings holderSettings = settings;
+        holderSettings.installation = std::make_shared<SteamInstallationReader>();
+        Container container(Overrides().add(statsWatchSettingsProvider, ValueProvider<StatsWatchSettings>([holderSettings](Ref) {
+                                                return holderSettings;
+                                            })));
+        std::vector<Emission> heard;
+        Subscription subscription = container.listen(statsFileChangesProvider, [&](const AsyncValue<int>& value) {
+            if (!value.isLoading())
+                heard.push_back({clock.monotonicMs(), value.value()});
+        });
+        const int opensBefore = opener.openCount();
+        const qint64 start = clock.monotonicMs();
+        EXPECT_EQ(log->messages(row.level), QStringList{QStringLiteral("[steam] stats folder ") + row.said});
+
+        // Looked for after 1, 5, 21 and 81 s; restored between the third and the fourth
+        // look, with a game's stats file in it.
+        advanceTo(start + 30'000);
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+        steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+        advanceTo(start + 80'999);
+        EXPECT_EQ(opener.openCount(), opensBefore);
+        EXPECT_TRUE(heard.empty());
+        advanceTo(start + 81'000);
+        ASSERT_EQ(opener.openCount(), opensBefore + 1);
+        EXPECT_EQ(opener.openedFolders().constLast(), folder);
+        advanceTo(start + 82'000);
+        EXPECT_EQ(heard, (std::vector<Emission>{{start + 81'400, 440}}));
+        EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")).constLast(),
+                  QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder));
+        EXPECT_TRUE(log->messages(LogLevel::error).isEmpty());
+
+        // From here on it is watched as usual, and a loss starts the back-off afresh.
+        opener.current()->sendEnd();
+        EXPECT_EQ(warnings().constLast(), lostWarning("watch closed", 1000));
+        EXPECT_EQ(warnings().size(), row.level == LogLevel::warning ? 2 : 1) << "the waits before were quiet";
+        subscription.close();
+    }
+}
+
 TEST_F(StatsWatcherTest, TheHolderPassesEqualIdsAgain)
 {
-    QDir().mkpath(steam->statsDir());
     StatsWatchSettings holderSettings = settings;
     holderSettings.installation = std::make_shared<SteamInstallationReader>();
     Container container(Overrides().add(statsWatchSettingsProvider,
