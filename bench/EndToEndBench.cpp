@@ -6,7 +6,9 @@
 //  - an unlock written to the running game's stats file until the unlock toast's card
 //    gets its first paint event (goal: under 1 s);
 //  - resident memory once the grid was scrolled end to end with every cover a 600 × 900
-//    JPEG (goal: under 150 MB), read from /proc/self/status at its peak and at the end.
+//    JPEG (goal: under 150 MB), read from /proc/self/status at its peak and at the end;
+//  - resident memory after each of five showcases made and closed on the Platinum
+//    Showcase page (goal: after the fifth within a few MB of after the first).
 //
 // Every measured run is a program of its own: the app keeps process-wide state, so a
 // second start in one process would not be a start. This program is both sides. As the
@@ -18,17 +20,24 @@
 // servers to go quiet (answered "settled" on its stdin) and "value <name> <number>".
 // The benchmark's real-time clock runs from "mark" to "done" only.
 //
+// A driver starts once the grid has painted its games, from that paint: its waits run
+// nested event loops, and one begun before the app's start-up ran would hold that
+// start-up behind it.
+//
 //   xvfb-run -a -s "-screen 0 1440x900x24" build-rel/bin/bench_end_to_end
+#include "bench/BenchIterations.h"
 #include "host/HostApplication.h"
 #include "tests/e2e/E2eServers.h"
 #include "tests/e2e/E2eSteamHome.h"
 #include "tests/support/SteamFolderBuilder.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,6 +47,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
@@ -51,13 +62,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace kestrovin;
 using namespace kestrovin::test;
+using kestrovin::bench::benchIterations;
+using kestrovin::bench::benchRunsOnce;
 
 namespace {
 
@@ -67,6 +82,9 @@ const QString gameNames = QStringLiteral("Bench Game");
 constexpr QSize coverSize(600, 900);
 // A run that has not reached its next step by then has failed.
 constexpr int stepLimitMs = 120000;
+// Unlocks written in one toast run; showcases made in one memory run.
+constexpr int toastCount = 5;
+constexpr int showcaseRounds = 5;
 
 QString appLibrary()
 {
@@ -266,6 +284,17 @@ void driveFirstFrame(PaintWatch& watch, ParentLines& parent, bool settleAfter)
     });
 }
 
+// Runs `driver` once the grid has painted its games: from the event loop, right after
+// that paint, when the app's start-up is done.
+void afterGridPaint(PaintWatch& watch, std::function<void()> driver)
+{
+    watch.onGridPaint = [driver = std::move(driver)] { QTimer::singleShot(0, driver); };
+    QTimer::singleShot(stepLimitMs, [&watch] {
+        if (!watch.gridPaintNs)
+            fail("the grid never painted its games");
+    });
+}
+
 // The running game: a copy of a small system program in the game's install folder,
 // which the process list reports from there.
 std::unique_ptr<QProcess> startGame(const E2eGame& game)
@@ -298,9 +327,7 @@ const E2eGame& gameToPlay(const E2eSteamHome& steam)
 // the app follows it; then, each time no card shows, the next unlock is written.
 void driveToast(PaintWatch& watch, ParentLines& parent, const QString& home, int count)
 {
-    QTimer::singleShot(0, [&watch, &parent, home, count] {
-        if (!waitUntil([&] { return watch.gridPaintNs.has_value(); }))
-            return fail("the grid never painted its games");
+    afterGridPaint(watch, [&watch, &parent, home, count] {
         // The library settles first, so the unlocks do not queue behind its start.
         if (!settle(parent))
             return fail("no answer to settle");
@@ -349,12 +376,12 @@ void driveToast(PaintWatch& watch, ParentLines& parent, const QString& home, int
 }
 
 // Resident memory: the grid is scrolled a page at a time from top to bottom; at each
-// page the servers go quiet, so every cover in view was asked for and answered.
+// page the servers go quiet, so every cover in view was asked for and answered. Run
+// once only to see that it works, it stops after a few pages.
 void driveMemory(PaintWatch& watch, ParentLines& parent)
 {
-    QTimer::singleShot(0, [&watch, &parent] {
-        if (!waitUntil([&] { return watch.gridPaintNs.has_value(); }))
-            return fail("the grid never painted its games");
+    const int pageLimit = benchRunsOnce() ? 3 : std::numeric_limits<int>::max();
+    afterGridPaint(watch, [&watch, &parent, pageLimit] {
         if (!settle(parent))
             return fail("no answer to settle");
         report("mark");
@@ -365,7 +392,7 @@ void driveMemory(PaintWatch& watch, ParentLines& parent)
                 return fail("no answer to settle");
             QCoreApplication::processEvents();
             ++pages;
-            if (bar->value() >= bar->maximum())
+            if (bar->value() >= bar->maximum() || pages >= pageLimit)
                 break;
             bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
         }
@@ -374,6 +401,133 @@ void driveMemory(PaintWatch& watch, ParentLines& parent)
         reportValue("rss_final_mb", statusKb("VmRSS") / 1024.0);
         reportValue("rss_peak_mb", statusKb("VmHWM") / 1024.0);
         closeWindow();
+    });
+}
+
+// The first shown widget of that accessible name in the main window.
+QWidget* shownWithName(const QString& name)
+{
+    QMainWindow* window = mainWindow();
+    if (!window)
+        return nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QAbstractButton* shownButton(QWidget* under, const QString& text)
+{
+    if (!under)
+        return nullptr;
+    for (QAbstractButton* button : under->findChildren<QAbstractButton*>()) {
+        if (button->text() == text && button->isVisible() && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+// A press and a release in the middle of the widget, as a click with the mouse arrives.
+void clickOn(QWidget* widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+QDialog* shownDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Resident memory after showcases: the Platinum Showcase page makes a showcase `rounds`
+// times. Each dialog is closed from a turn of the main loop that then ends: the dialog's
+// deletion waits for that loop (not for a nested one a wait would run), and the next turn
+// reads the memory once it went and the servers are quiet.
+class ShowcaseRounds : public std::enable_shared_from_this<ShowcaseRounds> {
+public:
+    ShowcaseRounds(ParentLines& parent, QAbstractButton* create, int rounds)
+        : m_parent(parent)
+        , m_create(create)
+        , m_rounds(rounds)
+    {
+    }
+
+    void makeOne()
+    {
+        if (!m_create)
+            return fail("the Create showcase button went");
+        ++m_round;
+        m_create->click();
+        QDialog* dialog = nullptr;
+        if (!waitUntil([&] { return (dialog = shownDialog()) != nullptr; }))
+            return fail("the showcase dialog never opened");
+        QAbstractButton* close = nullptr;
+        if (!waitUntil([&] { return (close = shownButton(dialog, QStringLiteral("Close"))) != nullptr; }))
+            return fail("the dialog has no Close button");
+        // Painted as the user sees it before it is closed.
+        QCoreApplication::processEvents();
+        m_closing = dialog;
+        close->click();
+        QTimer::singleShot(0, [self = shared_from_this()] { self->afterClose(); });
+    }
+
+private:
+    void afterClose()
+    {
+        if (!waitUntil([&] { return !m_closing; }))
+            return fail("the closed dialog was never deleted");
+        if (!settle(m_parent))
+            return fail("no answer to settle");
+        reportValue(QByteArray("rss_after_round_" + QByteArray::number(m_round) + "_mb").constData(),
+                    statusKb("VmRSS") / 1024.0);
+        if (m_round < m_rounds) {
+            QTimer::singleShot(0, [self = shared_from_this()] { self->makeOne(); });
+            return;
+        }
+        report("done 0");
+        reportValue("rss_peak_mb", statusKb("VmHWM") / 1024.0);
+        // What the allocator kept of freed memory, as opposed to what something still holds.
+        malloc_trim(0);
+        reportValue("rss_after_trim_mb", statusKb("VmRSS") / 1024.0);
+        closeWindow();
+    }
+
+    ParentLines& m_parent;
+    QPointer<QAbstractButton> m_create;
+    QPointer<QDialog> m_closing;
+    int m_rounds;
+    int m_round = 0;
+};
+
+void driveShowcase(PaintWatch& watch, ParentLines& parent, int rounds)
+{
+    afterGridPaint(watch, [&parent, rounds] {
+        if (!settle(parent))
+            return fail("no answer to settle");
+        QWidget* entry = shownWithName(QStringLiteral("Platinum Showcase"));
+        if (!entry)
+            return fail("no Platinum Showcase entry in the sidebar");
+        clickOn(entry);
+        QAbstractButton* create = nullptr;
+        if (!waitUntil([&] {
+                create = shownButton(mainWindow(), QStringLiteral("Create showcase"));
+                return create && shownWithName(QStringLiteral("1 platinum game"));
+            }))
+            return fail("the Create showcase button never showed with the platinum game");
+        if (!settle(parent))
+            return fail("no answer to settle");
+        reportValue("rss_before_mb", statusKb("VmRSS") / 1024.0);
+        report("mark");
+        std::make_shared<ShowcaseRounds>(parent, create, rounds)->makeOne();
     });
 }
 
@@ -388,9 +542,11 @@ int runChild(int argc, char** argv, const QByteArray& mode)
     if (mode == "first-frame" || mode == "first-frame-settle")
         driveFirstFrame(watch, parent, mode == "first-frame-settle");
     else if (mode == "toast")
-        driveToast(watch, parent, home, 5);
+        driveToast(watch, parent, home, benchIterations(toastCount));
     else if (mode == "memory")
         driveMemory(watch, parent);
+    else if (mode == "showcase")
+        driveShowcase(watch, parent, showcaseRounds);
     else
         return 2;
 
@@ -717,19 +873,27 @@ void BM_UnlockWrittenToToastPainted(benchmark::State& state)
     state.counters["child_ms"] = benchmark::Counter(totalChildMs, benchmark::Counter::kAvgIterations);
 }
 
+// One run of the child from its "mark" to its end; false (and why) when it failed.
+bool runChildToEnd(benchmark::State& state, const QByteArray& mode)
+{
+    ChildRun child(mode);
+    double childMs = 0;
+    if (!measureStretch(state, child, &childMs))
+        return false;
+    if (const int status = child.finish(state); status != 0) {
+        state.SkipWithError(("the program ended with " + std::to_string(status)).c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_ResidentMemoryAfterScrollingEveryCover(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const int coversBefore = Rig::shared().coverRequests();
-        ChildRun child("memory");
-        double childMs = 0;
-        if (!measureStretch(state, child, &childMs))
+        if (!runChildToEnd(state, "memory"))
             break;
-        if (const int status = child.finish(state); status != 0) {
-            state.SkipWithError(("the program ended with " + std::to_string(status)).c_str());
-            break;
-        }
         state.counters["covers_served"] = Rig::shared().coverRequests() - coversBefore;
         state.ResumeTiming();
     }
@@ -739,13 +903,26 @@ void BM_ResidentMemoryAfterScrollingEveryCover(benchmark::State& state)
         std::fprintf(stderr, "unrouted: %s\n", qPrintable(line));
 }
 
+void BM_ResidentMemoryAfterShowcases(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!runChildToEnd(state, "showcase"))
+            break;
+        const std::string last = "rss_after_round_" + std::to_string(showcaseRounds) + "_mb";
+        state.counters["rss_growth_after_first_mb"] = state.counters[last] - state.counters["rss_after_round_1_mb"];
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 // The cold runs go first: the warm runs reuse what they leave.
-BENCHMARK(BM_FirstPaintedFrameCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FirstPaintedFrameWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_UnlockWrittenToToastPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FirstPaintedFrameCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(benchIterations(3));
+BENCHMARK(BM_FirstPaintedFrameWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(benchIterations(5));
+BENCHMARK(BM_UnlockWrittenToToastPainted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(benchIterations(toastCount));
 BENCHMARK(BM_ResidentMemoryAfterScrollingEveryCover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ResidentMemoryAfterShowcases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

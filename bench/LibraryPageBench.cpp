@@ -3,6 +3,7 @@
 // view (goal: under 16 ms at the 99th percentile). Store items and images are answered
 // at once from memory, so the figures are the page's own work.
 #include "bench/BenchFigures.h"
+#include "bench/BenchIterations.h"
 #include "app/content/ContentProviders.h"
 #include "app/core/SettingsNotifier.h"
 #include "app/steam/local/LocalSteamHolders.h"
@@ -137,7 +138,7 @@ void BM_SearchKeystrokeToRepaint(benchmark::State& state)
     }
     reportPercentiles(state, nanos);
 }
-BENCHMARK(BM_SearchKeystrokeToRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchKeystrokeToRepaint)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(200));
 
 void BM_FilterKeystrokeToRepaint(benchmark::State& state)
 {
@@ -161,7 +162,7 @@ void BM_FilterKeystrokeToRepaint(benchmark::State& state)
     }
     reportPercentiles(state, nanos);
 }
-BENCHMARK(BM_FilterKeystrokeToRepaint)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_FilterKeystrokeToRepaint)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(60));
 
 void BM_ScrollFrame(benchmark::State& state)
 {
@@ -182,7 +183,7 @@ void BM_ScrollFrame(benchmark::State& state)
     }
     reportPercentiles(state, nanos);
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(2000));
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // images and icons are answered at once from memory, so the figures are the page's
 // own work.
 #include "bench/BenchFigures.h"
+#include "bench/BenchIterations.h"
 #include "app/content/ContentProviders.h"
 #include "app/content/NoContentSource.h"
 #include "app/core/SettingsNotifier.h"
@@ -257,7 +258,7 @@ void BM_FirstViewOf500(benchmark::State& state)
     if (!allRows.empty())
         state.counters["all_rows_p50_ms"] = allRows[allRows.size() / 2] / 1e6;
 }
-BENCHMARK(BM_FirstViewOf500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FirstViewOf500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(30));
 
 // Counts the paint and layout events that reach the row widgets and their children.
 class RowEventCounter final : public QObject {
@@ -333,7 +334,7 @@ void BM_EqualReloadOf500(benchmark::State& state)
         state.SkipWithError("an equal reload touched row widgets");
     reportPercentiles(state, nanos);
 }
-BENCHMARK(BM_EqualReloadOf500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_EqualReloadOf500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchIterations(200));
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // folder is on disk, watched by the platform's own watch; Steam's keyless answers come
 // from a fake server on 127.0.0.1. Goal: under 600 ms, of which 400 ms is the quiet
 // time the stats watch waits for.
+#include "bench/BenchIterations.h"
 #include "tests/app/sync/follow/UnlockPathRig.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeStandardDirs.h"
@@ -18,6 +19,7 @@
 
 using namespace kestrovin;
 using namespace kestrovin::test;
+using kestrovin::bench::benchIterations;
 
 namespace {
 
@@ -62,4 +64,4 @@ void BM_StatsWriteToQueuedUnlock(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StatsWriteToQueuedUnlock)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsWriteToQueuedUnlock)->UseManualTime()->Iterations(benchIterations(20))->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "host/HostApplication.h"
 
+#include "engine/platform/LargeAllocations.h"
 #include "engine/view/EngineView.h"
 #include "host/AppDelegate.h"
 #include "host/MainWindow.h"
@@ -15,6 +16,9 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrovin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrovin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVIN_VERSION));
+    // Pictures, covers and their encodings are megabytes each and come and go: each
+    // goes back to the system when it is freed rather than staying with a thread.
+    returnLargeAllocationsToTheSystem();
 
     int status = 0;
     {

@@ -3,7 +3,9 @@
 # - Debug with AddressSanitizer and UndefinedBehaviorSanitizer, made with GCC;
 # - optimised Release, made with clang (the compiler the program ships with on macOS),
 #   which also finds the faults that only show once the optimiser reorders lifetimes; the
-#   benchmark programs are built here only, where their figures mean something.
+#   benchmark programs are built here only, where their figures mean something, and each
+#   is run once with the fewest iterations (figures not read), so that one that stops
+#   working fails here.
 # Both builds must be free of compiler warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,3 +26,4 @@ cmake -S . -B build-test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVIN_B
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${speed_options[@]}"
 cmake --build build-test-clang -j"$jobs"
 ctest --test-dir build-test-clang --output-on-failure -j"$jobs"
+python3 tools/run_benches.py build-test-clang

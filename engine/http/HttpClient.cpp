@@ -250,8 +250,16 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request)
                                       request.maxBodyBytes.value_or(m_options.bodyLimits.forType(type))};
     HttpExchangeResult result = co_await HttpExchange::start(reply, !request.body.isEmpty(), limits, request.cancelToken);
     // The client may be gone by now; nothing below touches it.
-    if (!result.answered)
-        throw HttpFailure(result.kind, std::move(request), std::nullopt, result.reason);
+    if (!result.answered) {
+        std::optional<HttpResponse> head;
+        if (result.status != 0) {
+            head.emplace();
+            head->request = request;
+            head->status = result.status;
+            head->headers = std::move(result.headers);
+        }
+        throw HttpFailure(result.kind, std::move(request), std::nullopt, result.reason, std::move(head));
+    }
     if (type == HttpResponseType::bytes || result.body.size() < decodeInWorkerFrom)
         co_return answerOf(std::move(request), decodeAnswer(std::move(result), type));
     auto decoding = runInBackgroundWorker([result = std::move(result), type]() mutable {

@@ -174,7 +174,22 @@ void HttpExchange::abortWith(HttpFailureKind kind, const QString& reason)
     if (m_settled || m_abort)
         return;
     m_abort = std::make_pair(kind, reason);
+    // The body is never read, but what the server said about it came first: a caller may
+    // still go by the status (a rate limit with a large page, a redirect).
+    if (kind == HttpFailureKind::bodyTooLarge)
+        readHead(m_refusedHead);
     m_reply->abort();
+}
+
+void HttpExchange::readHead(HttpExchangeResult& result) const
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    result.status = status.toInt();
+    result.headers = HttpHeaders();
+    for (const auto& [name, value] : m_reply->rawHeaderPairs())
+        result.headers.add(QString::fromLatin1(name), QString::fromLatin1(value));
 }
 
 void HttpExchange::replyFinished()
@@ -185,17 +200,18 @@ void HttpExchange::replyFinished()
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = m_reply->error();
     if (m_abort) {
+        if (m_abort->first == HttpFailureKind::bodyTooLarge)
+            result = m_refusedHead;
         result.kind = m_abort->first;
         result.reason = m_abort->second;
     } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
         result.answered = true;
-        result.status = status.toInt();
-        for (const auto& [name, value] : m_reply->rawHeaderPairs())
-            result.headers.add(QString::fromLatin1(name), QString::fromLatin1(value));
+        readHead(result);
         result.body = m_reply->readAll();
         if (result.body.size() > m_limits.maxBodyBytes) {
             // The last piece came with the end: refused all the same.
-            result = HttpExchangeResult();
+            result.answered = false;
+            result.body.clear();
             result.kind = HttpFailureKind::bodyTooLarge;
             result.reason = QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes);
         }

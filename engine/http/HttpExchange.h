@@ -18,10 +18,11 @@ class QNetworkReply;
 
 namespace kestrovin {
 
-// How one exchange ended: an answer with any status, or a failure of some kind.
+// How one exchange ended: an answer with any status, or a failure of some kind. A body
+// refused for its size still leaves the status and headers that came before it.
 struct HttpExchangeResult {
     bool answered = false;
-    int status = 0;
+    int status = 0; // 0 when no status came
     HttpHeaders headers;
     QByteArray body;
     HttpFailureKind kind = HttpFailureKind::other;
@@ -57,6 +58,7 @@ private:
     void checkAnnouncedLength();
     void checkBodySoFar(qint64 received);
     void abortWith(HttpFailureKind kind, const QString& reason);
+    void readHead(HttpExchangeResult& result) const;
     void replyFinished();
     void settle(HttpExchangeResult result);
 
@@ -71,6 +73,7 @@ private:
     bool m_connected = false;
     bool m_receiving = false;
     std::optional<std::pair<HttpFailureKind, QString>> m_abort;
+    HttpExchangeResult m_refusedHead; // the status and headers of an answer refused for its size
     QList<QSslError> m_sslErrors;
     QPromise<HttpExchangeResult> m_promise;
     bool m_settled = false;

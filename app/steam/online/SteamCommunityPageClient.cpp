@@ -79,14 +79,19 @@ QCoro::Task<CommunityAnswer> SteamCommunityPageClient::readStatsPage(QString ste
         for (;;) {
             HttpResponse response;
             // The status decides before the body: a rate limit, an outage or a redirect
-            // whose body is not text is still that status. Only a page that is read
-            // fails on an undecodable body.
-            std::exception_ptr undecodableBody;
+            // whose body is not text, or too large to be read, is still that status. Only
+            // a page that is read fails on its body.
+            std::exception_ptr unusableBody;
             try {
                 response = co_await m_http->send(pageRequest(location, cacheBuster, cancel));
             } catch (const HttpFormatError& error) {
-                undecodableBody = std::current_exception();
+                unusableBody = std::current_exception();
                 response = error.response();
+            } catch (const HttpFailure& failure) {
+                if (failure.kind() != HttpFailureKind::bodyTooLarge || !failure.answerHead())
+                    throw;
+                unusableBody = std::current_exception();
+                response = *failure.answerHead();
             }
             if (response.status >= 300 && response.status <= 399) {
                 if (redirected)
@@ -100,8 +105,8 @@ QCoro::Task<CommunityAnswer> SteamCommunityPageClient::readStatsPage(QString ste
             }
             if (std::optional<CommunityAnswer> answer = classifyStatus(response))
                 co_return std::move(*answer);
-            if (undecodableBody)
-                std::rethrow_exception(undecodableBody);
+            if (unusableBody)
+                std::rethrow_exception(unusableBody);
             if (response.text.size() < pageReadInWorkerFrom)
                 co_return classifyPage(response.text, steamId, appId);
             auto classifying = runInBackgroundWorker(

@@ -31,8 +31,30 @@ QString steamCdnIconFolderUrl(int appId)
         + QLatin1Char('/');
 }
 
+bool isStoreAssetFormatUsable(const QString& assetUrlFormat)
+{
+    qsizetype pathEnd = 0;
+    while (pathEnd < assetUrlFormat.size() && assetUrlFormat.at(pathEnd) != u'?' && assetUrlFormat.at(pathEnd) != u'#')
+        ++pathEnd;
+    QString path = assetUrlFormat.left(pathEnd);
+    if (!path.contains(QStringLiteral("${FILENAME}")))
+        return false;
+    // A server may take "%2e" for a dot, "%2f" or "\" for a separator, and may decode more
+    // than once: the path is judged by what it comes to in the end.
+    for (int round = 0; round < 4 && path.contains(QLatin1Char('%')); ++round)
+        path = QUrl::fromPercentEncoding(path.toUtf8());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (const QString& segment : path.split(QLatin1Char('/'))) {
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName)
 {
+    if (!isStoreAssetFormatUsable(assetUrlFormat))
+        return QString();
     // The store names newer images inside a folder of their own ("<hash>/header.jpg"),
     // so the name may have several segments; each must be a plain name, and each is
     // encoded so that "?", "#" or "%" stay part of it instead of steering the path or

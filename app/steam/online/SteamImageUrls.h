@@ -18,8 +18,15 @@ QString steamCdnIconFolderUrl(int appId);
 // A store image: "<store-assets>/store_item_assets/" and the store's asset URL format
 // with every "${FILENAME}" replaced by the file name, each of its "/"-separated segments
 // percent-encoded. A name with a segment that is not a plain file name (empty, ".",
-// "..", or holding "\" or NUL) gives no URL: the empty text.
+// "..", or holding "\" or NUL) gives no URL: the empty text, as does a format that
+// isStoreAssetFormatUsable refuses.
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName);
+
+// Whether the store's asset URL format can address an image inside the store-assets
+// folder: its path (what comes before "?" or "#") holds "${FILENAME}" and no "." or ".."
+// segment, written plainly or percent-encoded. The query is the store's own
+// ("?t=1700000000") and is kept as it is.
+bool isStoreAssetFormatUsable(const QString& assetUrlFormat);
 
 // The header image of an app that the store did not describe.
 QString fallbackStoreHeaderUrl(int appId);

@@ -1,5 +1,6 @@
 #include "app/steam/online/SteamStoreClient.h"
 
+#include "app/core/AppLog.h"
 #include "app/core/JsonFormatError.h"
 #include "app/core/JsonRead.h"
 #include "app/core/OrderedJson.h"
@@ -40,7 +41,16 @@ std::optional<StoreItem> storeItemOf(const QJsonValue& value)
         return std::nullopt;
     const int appId = json::requiredIntegerOf<int>(item, QStringLiteral("appid"));
     const QJsonObject assets = *json::optionalObject(item, QStringLiteral("assets"));
-    const auto format = json::optionalString(assets, QStringLiteral("asset_url_format"));
+    auto format = json::optionalString(assets, QStringLiteral("asset_url_format"));
+    if (format && !isStoreAssetFormatUsable(*format)) {
+        // Sent as it is, such a format would ask the store host for something outside its
+        // images; the app's images are left out instead.
+        logWarning(QStringLiteral("[store] %1: asset_url_format \"%2\" refused (no ${FILENAME} in its path, or a dot "
+                                  "segment) — its images are left out")
+                       .arg(appId)
+                       .arg(format->left(160)));
+        format.reset();
+    }
     StoreItem result;
     result.appId = appId;
     result.name = jsonTextForm(item.value(QStringLiteral("name")));

@@ -316,6 +316,47 @@ TEST(HttpClient, AnAnswerLongerThanItsLimitFailsWithItsOwnKindBeforeItIsReadToTh
     }
 }
 
+TEST(HttpClient, AnAnswerRefusedForItsSizeStillTellsItsStatusAndHeaders)
+{
+    FakeHttpServer server;
+    server.on("GET", "/busy", FakeHttpAnswer::withStatus(429, "{}").withHeader("retry-after", "120").withHeader("content-length", "209715200"));
+    server.on("GET", "/moved", FakeHttpAnswer::redirect(302, "/elsewhere").withHeader("content-length", "209715200"));
+    server.on("GET", "/unsized", FakeHttpAnswer::json(jsonOfSize(50000), 503).withoutLength().trickled(50, 5));
+    server.on("GET", "/one-more", FakeHttpAnswer::json(jsonOfSize(1001)));
+    HttpClient client(server.baseUrl(), limitedTo(1000, 1000, 2000));
+
+    struct Row {
+        const char* path;
+        int status;
+        const char* header;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"/busy", 429, "Retry-After", "120"},
+        {"/moved", 302, "location", "/elsewhere"},
+        {"/unsized", 503, "content-type", "application/json; charset=utf-8"},
+        {"/one-more", 200, "content-type", "application/json; charset=utf-8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const std::optional<HttpFailure> failure = failureOf(client, HttpRequest::get(QString::fromLatin1(row.path)));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), HttpFailureKind::bodyTooLarge) << failure->what();
+        EXPECT_FALSE(failure->response().has_value());
+        ASSERT_TRUE(failure->answerHead().has_value());
+        EXPECT_EQ(failure->answerHead()->status, row.status);
+        EXPECT_EQ(failure->answerHead()->header(QString::fromLatin1(row.header)), QString::fromLatin1(row.value));
+        EXPECT_TRUE(failure->answerHead()->body.isEmpty());
+        EXPECT_EQ(failure->answerHead()->request.path, QString::fromLatin1(row.path));
+    }
+
+    // No answer at all: nothing to tell.
+    HttpClient nowhere(QStringLiteral("http://127.0.0.1:1"), limitedTo(1000, 1000, 2000));
+    const std::optional<HttpFailure> refused = failureOf(nowhere, HttpRequest::get(QStringLiteral("/busy")));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->answerHead().has_value());
+}
+
 TEST(HttpClient, TheBuiltInLimitsRefuseAHugeAnswer)
 {
     FakeHttpServer server;

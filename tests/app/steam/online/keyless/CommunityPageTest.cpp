@@ -366,3 +366,45 @@ TEST_F(CommunityHttpsReadTest, RedirectsThatLeadAwayStopTheRead)
         EXPECT_EQ(server->requests().size(), row.requests);
     }
 }
+
+TEST_F(CommunityHttpsReadTest, TheStatusDecidesBeforeABodyTooLargeToRead)
+{
+    const QString page = statsPage(listOf({achievement(QStringLiteral("A"), QStringLiteral("1"))}));
+    server->on("GET", QStringLiteral("/id/gutomaia/stats/620/"), FakeHttpAnswer::text(page.toUtf8()));
+    const QByteArray announced = "209715200"; // 200 MB, more than any page may be
+    struct Row {
+        FakeHttpAnswer answer;
+        CommunityAnswer expected;
+        int requests;
+    };
+    const Row rows[] = {
+        {FakeHttpAnswer::withStatus(429, "busy").withHeader("retry-after", "120").withHeader("content-length", announced),
+         CommunityRateLimited{120s}, 1},
+        {FakeHttpAnswer::withStatus(503, "down").withHeader("content-length", announced),
+         CommunityTransient{QStringLiteral("http 503")}, 1},
+        {FakeHttpAnswer::withStatus(403, "no").withHeader("content-length", announced),
+         CommunityBlocked{QStringLiteral("http 403")}, 1},
+        {FakeHttpAnswer::redirect(302, "/login/home/").withHeader("content-length", announced),
+         CommunityBlocked{QStringLiteral("redirected to login")}, 1},
+        {FakeHttpAnswer::redirect(302, "/id/gutomaia/stats/620/").withHeader("content-length", announced),
+         CommunityPublicList{{{QStringLiteral("A"), true, std::nullopt}}}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describeCommunityAnswer(row.expected).toStdString());
+        server->clearRequests();
+        log.sink->clear();
+        server->on("GET", pagePath, row.answer);
+        EXPECT_EQ(read(client()), row.expected);
+        EXPECT_EQ(server->requests().size(), row.requests);
+        EXPECT_TRUE(log.warnings().isEmpty());
+    }
+
+    // A page that is read but too large stays a transport failure.
+    log.sink->clear();
+    server->on("GET", pagePath, FakeHttpAnswer::text(page.toUtf8()).withHeader("content-length", announced));
+    const CommunityAnswer large = read(client());
+    const auto* transient = std::get_if<CommunityTransient>(&large);
+    ASSERT_TRUE(transient) << describeCommunityAnswer(large).toStdString();
+    EXPECT_TRUE(transient->reason.contains(QLatin1String("bytes"))) << transient->reason.toStdString();
+    EXPECT_EQ(log.warnings().size(), 1);
+}

@@ -238,6 +238,11 @@ TEST_F(CommunityReaderTest, TheStatusDecidesBeforeABodyThatIsNotText)
         {FakeHttpAnswer::withStatus(503, notText), CommunityTransient{QStringLiteral("http 503")}, std::nullopt, 0},
         {FakeHttpAnswer::withStatus(403, notText), CommunityBlocked{QStringLiteral("http 403")}, std::nullopt, 0},
         {FakeHttpAnswer::withStatus(200, notText), CommunityInvalid{}, std::nullopt, 1},
+        // Announced larger than any page may be: never read, and the status still decides.
+        {FakeHttpAnswer::withStatus(429, "busy").withHeader("retry-after", "120").withHeader("content-length", "209715200"),
+         CommunityRateLimited{120s}, 120s, 0},
+        {FakeHttpAnswer::withStatus(503, "down").withHeader("content-length", "209715200"),
+         CommunityTransient{QStringLiteral("http 503")}, std::nullopt, 0},
     };
     for (const Row& row : rows) {
         reader = makeReader(readerSteamId);

@@ -111,6 +111,54 @@ TEST(SteamImageUrls, AStoreImageNameStaysInsideItsAppsFolderAndOutOfTheQuery)
     }
 }
 
+TEST(SteamImageUrls, AStoreFormatMustNameTheFileInItsPathAndNeverClimb)
+{
+    struct Row {
+        const char* format;
+        const char* url; // for "header.jpg"; empty: refused
+    };
+    const Row rows[] = {
+        {"steam/apps/620/${FILENAME}?t=1700000000", "steam/apps/620/header.jpg?t=1700000000"},
+        {"steam/apps/620/${FILENAME}", "steam/apps/620/header.jpg"},
+        {"steam/apps/620/..a/${FILENAME}?t=../..", "steam/apps/620/..a/header.jpg?t=../.."},
+        {"steam/apps/620/${FILENAME}#../..", "steam/apps/620/header.jpg#../.."},
+        {"../../../x/${FILENAME}", ""},
+        {"steam/apps/1/%2e%2e/%2e%2e/${FILENAME}", ""},
+        {"steam/apps/1/%2E./${FILENAME}", ""},
+        {"steam/apps/1/.%2E/${FILENAME}", ""},
+        {"steam/apps/1/%252e%252e/${FILENAME}", ""},
+        {"steam/apps/1/..%2f..%2f${FILENAME}", ""},
+        {"steam/apps/1/..\\..\\${FILENAME}", ""},
+        {"steam/apps/./1/${FILENAME}", ""},
+        {"steam/apps/1/${FILENAME}/..", ""},
+        {"steam/apps/1/header.jpg", ""},
+        {"steam/apps/1/header.jpg?f=${FILENAME}", ""},
+        {"steam/apps/1/header.jpg#${FILENAME}", ""},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        const QString format = QString::fromUtf8(row.format);
+        const QString expected = *row.url ? assets(QString::fromUtf8(row.url)) : QString();
+        EXPECT_EQ(storeImageUrl(format, QStringLiteral("header.jpg")), expected) << row.format;
+        EXPECT_EQ(isStoreAssetFormatUsable(format), *row.url != 0) << row.format;
+    }
+}
+
+TEST_F(StoreTest, AnItemWhoseFormatIsRefusedHasNoImagesAndOneWarning)
+{
+    QJsonObject climbing = describedItem(10);
+    QJsonObject climbingAssets = climbing.value("assets").toObject();
+    climbingAssets.insert("asset_url_format", "steam/apps/10/%2e%2e/%2e%2e/${FILENAME}?t=1");
+    climbing.insert("assets", climbingAssets);
+    server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody({climbing, describedItem(20)})));
+
+    const QHash<int, StoreItem> items = await(store->fetchStoreItems({10, 20}));
+    EXPECT_EQ(items.value(10), (StoreItem{10, QStringLiteral("Game 10"), std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(items.value(20).headerUrl, assets(QStringLiteral("steam/apps/20/header.jpg?t=1")));
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings().first().startsWith(QStringLiteral("[store] 10: asset_url_format"))) << log.warnings().first().toStdString();
+}
+
 TEST_F(StoreTest, AnImageWhoseNameIsRefusedIsAbsentAndTheOthersStay)
 {
     QJsonObject item = describedItem(10);
