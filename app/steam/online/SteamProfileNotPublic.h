@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/async/FailureIs.h"
+
 #include <QString>
 
 #include <exception>
@@ -27,15 +29,7 @@ private:
 // Whether a source's error says the profile is not public (the Web API is then skipped).
 inline bool isProfileNotPublic(const std::exception_ptr& error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SteamProfileNotPublic&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return failureIs<SteamProfileNotPublic>(error);
 }
 
 } // namespace kestrovin

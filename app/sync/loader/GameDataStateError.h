@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/async/FailureIs.h"
+
 #include <QString>
 
 #include <exception>
@@ -19,15 +21,7 @@ public:
 
 inline bool isGameDataStateError(const std::exception_ptr& error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const GameDataStateError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return failureIs<GameDataStateError>(error);
 }
 
 } // namespace kestrovin
