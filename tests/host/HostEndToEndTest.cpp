@@ -1,6 +1,7 @@
 #include "engine/view/EngineView.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
+#include "tests/host/HostChildProgram.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -107,6 +108,8 @@ TEST(HostChild, Run)
         GTEST_SKIP() << "runs only in a child program";
     const int argument = qEnvironmentVariableIntValue(childArgument);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    // As a player starts it: with a Steam folder, whose games the app starts reading at once.
+    test::prepareHostChildSteamHome();
 
     if (scenario == QLatin1String("close")) {
         // Closes the window as a user would, `argument` milliseconds after the app's entry ran.
@@ -133,7 +136,7 @@ TEST(HostChild, Run)
             });
         });
         watcher.start();
-        const int status = host::runMainLoop(*app);
+        const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
         // The host itself waits for pooled work before it returns, not the test's main.
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
@@ -175,7 +178,7 @@ TEST(HostChild, Run)
             window->close();
         });
         watcher.start();
-        const int status = host::runMainLoop(*app);
+        const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
         // The host itself waits for pooled work before it returns, not the test's main.
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
@@ -217,7 +220,7 @@ TEST(HostChild, Run)
         if (host::MainWindow* window = mainWindow())
             window->close();
     });
-    const int status = host::runMainLoop(*app);
+    const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
     // The host itself waits for pooled work before it returns, not the test's main.
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     EXPECT_TRUE(sent) << "the root app never showed";
