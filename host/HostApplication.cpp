@@ -9,7 +9,17 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace kestrovin::host {
+
+namespace {
+
+// How long the program waits for pooled work once its window has gone.
+constexpr int pooledWorkWaitMs = 5000;
+
+} // namespace
 
 int runMainLoop(QApplication& application, const QString& appLibraryPath)
 {
@@ -41,8 +51,17 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
     }
     // Work handed to the shared pool (decoding images, preparing fonts, writing files)
     // uses the application's state and the app library's code: it ends before the
-    // application object goes.
-    QThreadPool::globalInstance()->waitForDone();
+    // application object goes. A task stuck on a disk that never answers would hold the
+    // program open for good, so the wait is bounded; past it the program ends at once,
+    // without the destructors that would wait for that task again.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool->waitForDone(pooledWorkWaitMs)) {
+        qWarning("Stopped waiting for %d pooled task(s) still running %d ms after the window closed; ending now",
+                 pool->activeThreadCount(), pooledWorkWaitMs);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
     return status;
 }
 

@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QPointer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kestrovin {
 
 namespace {
@@ -39,6 +43,27 @@ bool crashReportsConsentOf(const std::optional<QByteArray>& bytes)
     }
 }
 
+// Opens the settings file for reading only when it is a regular file. A named pipe, a
+// device or a folder in its place could block the read for good or never end it, so it
+// counts as a file that cannot be read. The type is checked on the open file too, in
+// case the name was replaced in between; the open itself never waits for a writer.
+bool openRegularFile(QFile& file)
+{
+    const QByteArray name = QFile::encodeName(file.fileName());
+    struct stat info{};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
 SettingsRead readSettingsFile(const QString& path)
 {
     SettingsRead read;
@@ -47,7 +72,7 @@ SettingsRead readSettingsFile(const QString& path)
         return read;
     std::optional<QByteArray> bytes;
     try {
-        if (!file.open(QIODevice::ReadOnly))
+        if (!openRegularFile(file))
             throw JsonFormatError(QStringLiteral("cannot open settings.json"));
         const QByteArray content = file.readAll();
         if (file.error() != QFileDevice::NoError)
@@ -65,7 +90,7 @@ SettingsRead readSettingsFile(const QString& path)
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return std::nullopt;
     return file.readAll();
 }

@@ -23,7 +23,16 @@ bool Clock::Sleep::await_ready() const noexcept
 
 void Clock::Sleep::await_suspend(std::coroutine_handle<> waiting)
 {
-    m_timer = m_clock->singleShot(m_delay, [waiting] { waiting.resume(); });
+    m_timer = m_clock->scheduleEndable(std::max(m_delay, Duration::zero()), [waiting] { waiting.resume(); },
+                                       [this, waiting] {
+                                           m_ended = true;
+                                           waiting.resume();
+                                       });
+}
+
+TimerHandle Clock::scheduleEndable(Duration delay, std::function<void()> fired, std::function<void()> /*ended*/)
+{
+    return schedule(delay, Duration::zero(), std::move(fired));
 }
 
 qint64 Clock::nowSeconds() const

@@ -19,16 +19,20 @@ public:
 
     // `co_await clock.sleep(4s)` inside a coroutine. The timer belongs to the awaiting
     // coroutine's frame, so a coroutine that is destroyed while asleep is never resumed.
+    // Answers true once the time has passed, false when the clock ended the sleep early
+    // (the system clock does when the application quits): a caller that would go on to
+    // new work returns then.
     class Sleep {
     public:
         Sleep(Clock& clock, Duration delay);
         bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> waiting);
-        void await_resume() const noexcept {}
+        bool await_resume() const noexcept { return !m_ended; }
 
     private:
         Clock* m_clock;
         Duration m_delay;
+        bool m_ended = false;
         TimerHandle m_timer;
     };
 
@@ -55,6 +59,9 @@ public:
 protected:
     // A zero `period` makes a one-shot timer.
     virtual TimerHandle schedule(Duration delay, Duration period, std::function<void()> callback) = 0;
+    // A one-shot timer that the clock may end before it is due: then `ended` runs instead
+    // of `fired`. By default a clock never ends one early.
+    virtual TimerHandle scheduleEndable(Duration delay, std::function<void()> fired, std::function<void()> ended);
 };
 
 } // namespace kestrovin

@@ -1,6 +1,7 @@
 #include "engine/view/EngineView.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
+#include "tests/host/HostChildProgram.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -142,6 +143,8 @@ TEST(HostChild, Run)
         GTEST_SKIP() << "runs only in a child program";
     const int argument = qEnvironmentVariableIntValue(childArgument);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    // As a player starts it: with a Steam folder, whose games the app starts reading at once.
+    test::prepareHostChildSteamHome();
 
     if (scenario == QLatin1String("close")) {
         // Closes the window as a user would, `argument` milliseconds after the app's entry ran.
@@ -166,7 +169,7 @@ TEST(HostChild, Run)
             });
         });
         watcher.start();
-        const int status = host::runMainLoop(*app);
+        const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
         // The host itself waits for pooled work before it returns, not the test's main.
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
@@ -204,7 +207,7 @@ TEST(HostChild, Run)
             window->close();
         });
         watcher.start();
-        const int status = host::runMainLoop(*app);
+        const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
         // The host itself waits for pooled work before it returns, not the test's main.
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(status, 0);
@@ -242,7 +245,7 @@ TEST(HostChild, Run)
         if (host::MainWindow* window = mainWindow())
             window->close();
     });
-    const int status = host::runMainLoop(*app);
+    const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
     // The host itself waits for pooled work before it returns, not the test's main.
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
     EXPECT_TRUE(sent) << "the root app never showed";

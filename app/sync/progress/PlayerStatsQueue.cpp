@@ -65,8 +65,10 @@ QCoro::Task<std::optional<QList<PlayerAchievement>>> PlayerStatsQueue::fetchPlay
     // No slot once the application quits: the read ends unread.
     if (!slot.holds())
         co_return std::nullopt;
-    QCoro::Task<> turn = self->m_spacer.waitTurn();
-    co_await std::move(turn);
+    QCoro::Task<bool> turn = self->m_spacer.waitTurn();
+    // Nor a turn: the read ends unread.
+    if (!co_await std::move(turn))
+        co_return std::nullopt;
     co_return co_await self->readPlayerStats(appId, scan);
 }
 

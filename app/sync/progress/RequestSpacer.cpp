@@ -7,7 +7,7 @@ RequestSpacer::RequestSpacer(Clock::Duration interval)
 {
 }
 
-QCoro::Task<> RequestSpacer::waitTurn()
+QCoro::Task<bool> RequestSpacer::waitTurn()
 {
     Clock& clock = Clock::current();
     const qint64 now = clock.monotonicMs();
@@ -15,10 +15,11 @@ QCoro::Task<> RequestSpacer::waitTurn()
         const qint64 turn = *m_nextSlot;
         m_nextSlot = turn + m_interval.count();
         // Nothing of this object is touched after the wait: the spacer may be gone.
-        co_await clock.sleep(Clock::Duration(turn - now));
-        co_return;
+        const bool slept = co_await clock.sleep(Clock::Duration(turn - now));
+        co_return slept;
     }
     m_nextSlot = now + m_interval.count();
+    co_return true;
 }
 
 } // namespace kestrovin

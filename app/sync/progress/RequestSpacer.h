@@ -15,8 +15,9 @@ class RequestSpacer {
 public:
     explicit RequestSpacer(Clock::Duration interval);
 
-    // Completes when the caller may start.
-    QCoro::Task<> waitTurn();
+    // Completes when the caller may start: true then, false when the wait was ended
+    // early because the application quits (the caller starts nothing then).
+    QCoro::Task<bool> waitTurn();
 
     Clock::Duration interval() const { return m_interval; }
     // The earliest start of the next caller (monotonic ms), none before the first.

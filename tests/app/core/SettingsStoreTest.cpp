@@ -2,15 +2,22 @@
 #include "app/core/JsonRead.h"
 #include "app/core/SettingsStore.h"
 #include "app/core/StorageError.h"
+#include "engine/async/SharedFuture.h"
 #include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -235,4 +242,47 @@ TEST(SettingsStore, AFailedSaveRollsBackOnlyAnUnchangedRecordToTheLastOneWritten
     EXPECT_THROW(await(saved(store.saveSettings(changed(6)))), StorageError);
     EXPECT_EQ(store.current(), changed(5));
     EXPECT_EQ(readAll(path), settingsToJson(changed(5)).toCompactJson());
+}
+
+TEST(SettingsStore, ASettingsFileThatIsNoRegularFileCountsAsUnreadable)
+{
+    // A named pipe without a writer would block the read for good; the others are never
+    // settings either. Each loads as an unreadable file does: the defaults, with the
+    // crash-report consent off.
+    struct Row {
+        const char* what;
+        std::function<void(const QString& path, const QString& folder)> make;
+    };
+    const auto makeFifo = [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); };
+    const Row rows[] = {
+        {"a named pipe", [&](const QString& path, const QString&) { makeFifo(path); }},
+        {"a link to a named pipe",
+         [&](const QString& path, const QString& folder) {
+             makeFifo(folder + QStringLiteral("/pipe"));
+             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/pipe"), path));
+         }},
+        {"a folder", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a link to a device",
+         [](const QString& path, const QString&) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("settings.json"));
+        ASSERT_TRUE(QDir().mkpath(dirs.supportPath()));
+        row.make(path, dirs.supportPath());
+        SettingsStore store;
+        QFuture<AppSettings> loading = shareTask(store.loadSettings());
+        const bool loaded = kestrovin::test::spinUntil([&] { return loading.isFinished(); });
+        if (!loaded) {
+            // Lets a reader stuck on the pipe go, so that the pooled worker ends.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            kestrovin::test::spinUntil([&] { return loading.isFinished(); });
+        }
+        ASSERT_TRUE(loaded) << "the load never ended";
+        EXPECT_EQ(loading.result(), copyWithSettings(AppSettings(), {.crashReportsEnabled = false}));
+        EXPECT_FALSE(QFileInfo(path).isFile()) << "a load leaves the file alone";
+    }
 }

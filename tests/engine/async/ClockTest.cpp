@@ -1,13 +1,19 @@
 #include "engine/async/ClockOverride.h"
 #include "engine/async/KeptAlive.h"
+#include "engine/async/SystemClock.h"
 #include "engine/async/VirtualClock.h"
 #include "tests/support/Await.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace kestrovin;
 using namespace std::chrono_literals;
@@ -146,4 +152,84 @@ TEST(SystemClock, SleepsAndTimersRunOnTheEventLoop)
     EXPECT_EQ(ticks, stopped);
     EXPECT_FALSE(marker.isActive());
     EXPECT_NEAR(static_cast<double>(clock.nowMs()), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 1000.0);
+}
+
+namespace {
+
+// A sleeper on the system clock that records how its sleep ended, and that its frame ran
+// to its end.
+QCoro::Task<> sleepOnSystemClock(Clock::Duration delay, QString name, QStringList* journal)
+{
+    const bool slept = co_await Clock::system().sleep(delay);
+    journal->append(QStringLiteral("%1 %2").arg(name, slept ? QStringLiteral("slept") : QStringLiteral("ended")));
+}
+
+void quitThroughTheEventLoop()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+} // namespace
+
+TEST(SystemClock, EndsEveryTimerAndSleepWhenTheApplicationQuits)
+{
+    auto& clock = static_cast<SystemClock&>(Clock::system());
+    const int before = clock.liveTimerCount();
+    // What each timer's callback holds: freed once its timer is ended.
+    auto heldByOneShot = std::make_shared<int>(1);
+    auto heldByPeriodic = std::make_shared<int>(2);
+    bool fired = false;
+    TimerHandle oneShot = clock.singleShot(1h, [heldByOneShot, &fired] { fired = true; });
+    TimerHandle periodic = clock.periodic(1h, [heldByPeriodic, &fired] { fired = true; });
+    // Handles that were let go still end with the rest.
+    clock.singleShot(2h, [heldByOneShot, &fired] { fired = true; }).release();
+    QStringList journal;
+    sleepOnSystemClock(2h, QStringLiteral("b"), &journal);
+    sleepOnSystemClock(1h, QStringLiteral("c"), &journal);
+    ASSERT_EQ(clock.liveTimerCount(), before + 5);
+
+    quitThroughTheEventLoop();
+
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(heldByOneShot.use_count(), 1);
+    EXPECT_EQ(heldByPeriodic.use_count(), 1);
+    // In the order they began to sleep, each ran on to its end.
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("b ended"), QStringLiteral("c ended")}));
+    EXPECT_FALSE(oneShot.isActive());
+    EXPECT_FALSE(periodic.isActive());
+    EXPECT_EQ(clock.liveTimerCount(), before);
+
+    // After the quit the clock works as before for a loop that runs again.
+    sleepOnSystemClock(0ms, QStringLiteral("d"), &journal);
+    EXPECT_TRUE(test::spinUntil([&] { return journal.size() == 3; }));
+    EXPECT_EQ(journal.last(), QStringLiteral("d slept"));
+}
+
+TEST(SystemClock, FreesACancelledTimerAtOnceWithoutAnotherTurnOfTheLoop)
+{
+    auto& clock = static_cast<SystemClock&>(Clock::system());
+    const int before = clock.liveTimerCount();
+    // Cancelled outside any event loop, as the window's pages are torn down after the quit.
+    struct Case {
+        const char* what;
+        bool periodic;
+        bool dropHandle;
+    };
+    for (const Case& c : {Case{"a one-shot timer, cancelled", false, false}, Case{"a periodic timer, cancelled", true, false},
+                          Case{"a one-shot timer, its handle dropped", false, true}}) {
+        SCOPED_TRACE(c.what);
+        auto held = std::make_shared<int>(0);
+        std::optional<TimerHandle> timer;
+        if (c.periodic)
+            timer.emplace(clock.periodic(1h, [held] {}));
+        else
+            timer.emplace(clock.singleShot(1h, [held] {}));
+        if (c.dropHandle)
+            timer.reset();
+        else
+            timer->cancel();
+        EXPECT_EQ(held.use_count(), 1);
+        EXPECT_EQ(clock.liveTimerCount(), before);
+    }
 }

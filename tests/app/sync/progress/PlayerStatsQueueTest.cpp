@@ -208,3 +208,25 @@ TEST_F(PlayerStatsQueueTest, ReadsStillQueuedWhenTheApplicationQuitsEndAbsentWit
     EXPECT_EQ(sources.calls.size(), 3u);
     EXPECT_EQ(queue->active(), 0);
 }
+
+TEST(PlayerStatsQueueOnTheSystemClock, AReadWaitingForItsTurnWhenTheApplicationQuitsEndsAbsentWithoutARequest)
+{
+    FakeStatsSources sources;
+    sources.answers[1] = statsOf(1, 2);
+    sources.answers[2] = statsOf(1, 2);
+    const std::shared_ptr<PlayerStatsQueue> queue = sources.queue();
+    auto first = shareTask(queue->fetchPlayerStats(1, false));
+    // The second holds a slot and waits a second for its turn on the real clock.
+    auto second = shareTask(queue->fetchPlayerStats(2, false));
+    ASSERT_TRUE(spinUntil([&] { return sources.calls.size() == 1u; }));
+    ASSERT_FALSE(second.isFinished());
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    // Its wait ended with the quit, so its frame is gone, and it asked for nothing.
+    ASSERT_TRUE(second.isFinished());
+    EXPECT_EQ(second.result(), std::nullopt);
+    EXPECT_EQ(sources.calls.size(), 1u);
+    EXPECT_TRUE(spinUntil([&] { return first.isFinished() && queue->active() == 0; }));
+}

@@ -1,0 +1,158 @@
+#include "host/HostApplication.h"
+#include "host/MainWindow.h"
+#include "tests/host/HostChildProgram.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace kestrovin;
+
+namespace {
+
+// Each case runs the host in a program of its own, on a generated Steam home, and ends
+// it as a user does once the program has come as far as the case needs.
+const char* const exitScenario = "KESTROVIN_CLEAN_EXIT_CHILD";
+const char* const windowShownLine = "[clean-exit child] window shown";
+
+// Writes a line the first time the main window shows, for the parent to wait on.
+class FirstShowReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_reported && event->type() == QEvent::Show && qobject_cast<host::MainWindow*>(watched)) {
+            m_reported = true;
+            std::fprintf(stderr, "%s\n", windowShownLine);
+            std::fflush(stderr);
+        }
+        return false;
+    }
+
+private:
+    bool m_reported = false;
+};
+
+struct ExitRun {
+    bool reachedTrigger = false;
+    bool ended = false;
+    bool crashed = true;
+    int exitCode = -1;
+    QString output;
+};
+
+// Starts the child, waits until its output holds `trigger`, then asks it to end with a
+// termination signal (the host closes its window on it, as on the user's close) and
+// waits for it to end. Every wait is bounded.
+ExitRun terminateOnceReached(const QString& scenario, const QString& trigger)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(exitScenario), scenario);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CleanExitChild.*")});
+    ExitRun run;
+    const QDeadlineTimer started(120'000);
+    while (!run.reachedTrigger && child.state() != QProcess::NotRunning && !started.hasExpired()) {
+        child.waitForReadyRead(100);
+        run.output += QString::fromLocal8Bit(child.readAll());
+        run.reachedTrigger = run.output.contains(trigger);
+    }
+    if (run.reachedTrigger)
+        child.terminate();
+    run.ended = child.waitForFinished(60'000);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished();
+        run.output += QStringLiteral("(did not end)\n");
+    }
+    run.output += QString::fromLocal8Bit(child.readAll());
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
+    run.exitCode = child.exitCode();
+    return run;
+}
+
+void expectEndedCleanly(const ExitRun& run)
+{
+    const std::string output = run.output.toStdString();
+    EXPECT_TRUE(run.reachedTrigger) << output;
+    EXPECT_TRUE(run.ended) << output;
+    EXPECT_FALSE(run.crashed) << output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_FALSE(run.output.contains(QStringLiteral("LeakSanitizer"))) << output;
+}
+
+} // namespace
+
+// The child side: runs only inside a program started by the cases below.
+TEST(CleanExitChild, Run)
+{
+    const QString scenario = qEnvironmentVariable(exitScenario);
+    if (scenario.isEmpty())
+        GTEST_SKIP() << "runs only in a child program";
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    test::prepareHostChildSteamHome();
+
+    if (scenario == QLatin1String("settings-pipe")) {
+        // A named pipe where the settings file belongs: nobody ever writes to it.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("settings.json"))).constData(), 0600), 0);
+    }
+    // Pooled work stuck for good, as on a disk that never answers.
+    QSemaphore never;
+    if (scenario == QLatin1String("stuck-pool"))
+        QThreadPool::globalInstance()->start([&never] { never.acquire(); });
+
+    FirstShowReporter reporter;
+    app->installEventFilter(&reporter);
+    const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
+    app->removeEventFilter(&reporter);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(HostCleanExit, EndsOnASteamHomeWithNoTimerOrCoroutineLeftBehind)
+{
+    // The sanitizer build reports every timer and coroutine frame still pending as the
+    // program ends, and fails the child for it.
+    struct Row {
+        const char* when;
+        QString trigger;
+    };
+    const Row rows[] = {
+        {"as soon as the root app runs", QStringLiteral("[startup] root app handed to the engine")},
+        {"while player-stats reads wait for their turn", QStringLiteral("player stats request failed")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        const ExitRun run = terminateOnceReached(QStringLiteral("steam-home"), row.trigger);
+        expectEndedCleanly(run);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    }
+}
+
+TEST(HostCleanExit, ASettingsFileThatWouldBlockNeitherHidesTheWindowNorHoldsTheExit)
+{
+    const ExitRun run = terminateOnceReached(QStringLiteral("settings-pipe"), QString::fromLatin1(windowShownLine));
+    expectEndedCleanly(run);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+}
+
+TEST(HostCleanExit, PooledWorkThatNeverEndsDoesNotHoldTheExit)
+{
+    const ExitRun run = terminateOnceReached(QStringLiteral("stuck-pool"), QString::fromLatin1(windowShownLine));
+    expectEndedCleanly(run);
+    // The program ends without the destructors that would wait for the stuck task again.
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Stopped waiting for"))) << run.output.toStdString();
+}
