@@ -47,13 +47,24 @@ def failed_benchmarks(out_path):
     return ["%s: %s" % (run.get("name"), run.get("error_message", "")) for run in runs if run.get("error_occurred")]
 
 
+def quiet_home(work):
+    """The environment every program runs in: a HOME and XDG folders of its own, so that
+    nothing a benchmark writes reaches the user's."""
+    home = os.path.join(work, "home")
+    env = dict(os.environ, HOME=home, KESTROVIN_BENCH_ONCE="1")
+    for name, sub in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache")):
+        env[name] = os.path.join(home, sub)
+        os.makedirs(env[name], exist_ok=True)
+    return env
+
+
 def run_benchmark_program(path, name, work):
     out_path = os.path.join(work, name + ".json")
     command = [path, "--benchmark_min_time=0.000001", "--benchmark_out=" + out_path, "--benchmark_out_format=json"]
     if name in ON_SCREEN:
         command = XVFB + command
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=LIMIT_S,
-                          env=dict(os.environ, KESTROVIN_BENCH_ONCE="1"))
+                          env=quiet_home(work))
     if done.returncode != 0:
         return "ended with %d\n%s" % (done.returncode, done.stdout[-3000:])
     failures = failed_benchmarks(out_path)
@@ -64,7 +75,7 @@ def run_benchmark_program(path, name, work):
     return None
 
 
-def run_special(name, bin_dir):
+def run_special(name, bin_dir, work):
     if name == "bench_start_to_root":
         command = XVFB + [sys.executable, os.path.join(ROOT, "bench", "start_to_root.py"), bin_dir, "1"]
     elif name == "bench_keyvalues_first_parse":
@@ -72,7 +83,8 @@ def run_special(name, bin_dir):
                    os.path.join(REAL_STEAM, "schema-bin", "RohanDreyer-Rohan", "UserGameStatsSchema_730.bin")]
     else:
         return False, None
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=LIMIT_S)
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=LIMIT_S,
+                          env=quiet_home(work))
     return True, None if done.returncode == 0 else "ended with %d\n%s" % (done.returncode, done.stdout[-3000:])
 
 
@@ -88,7 +100,7 @@ def main():
             if not os.access(path, os.X_OK):
                 failure = "not built"
             else:
-                special, failure = run_special(name, bin_dir)
+                special, failure = run_special(name, bin_dir, work)
                 if not special:
                     try:
                         failure = run_benchmark_program(path, name, work)

@@ -25,5 +25,5 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 cmake -S . -B build-test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVIN_BUILD_BENCH=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${speed_options[@]}"
 cmake --build build-test-clang -j"$jobs"
-ctest --test-dir build-test-clang --output-on-failure -j"$jobs"
 python3 tools/run_benches.py build-test-clang
+ctest --test-dir build-test-clang --output-on-failure -j"$jobs"
