@@ -245,8 +245,9 @@ QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std
         // Every check runs: a window manager may move the window again after the
         // first one found it in place.
         for (int check = 0; check < verifier.checks; ++check) {
-            if (check > 0)
-                co_await Clock::current().sleep(verifier.checkInterval);
+            // A sleep ended early means the application is quitting.
+            if (check > 0 && !co_await Clock::current().sleep(verifier.checkInterval))
+                co_return;
             co_await confirmGeometry(verifier, *placement);
         }
     }

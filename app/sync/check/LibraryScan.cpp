@@ -107,9 +107,9 @@ QCoro::Task<QList<int>> LibraryScan::planScan(QList<int> appIds)
     co_return neverStored;
 }
 
-QCoro::Task<> LibraryScan::waitForScanPacer(ScanPacer& pacer)
+QCoro::Task<bool> LibraryScan::waitForScanPacer(ScanPacer& pacer)
 {
-    co_await pacer.waitTurn();
+    co_return co_await pacer.waitTurn();
 }
 
 QCoro::Task<> LibraryScan::sleepUnlessStopped(Clock::Duration delay)
@@ -140,7 +140,9 @@ QCoro::Task<std::optional<GameAchievementCatalog>> LibraryScan::fetchScanCatalog
 {
     // Nobody may wait for this read, so it keeps its scan alive itself.
     const std::shared_ptr<LibraryScan> self = shared_from_this();
-    co_await waitForScanPacer(catalogPacer);
+    // No turn: the application is quitting.
+    if (!co_await waitForScanPacer(catalogPacer))
+        co_return std::nullopt;
     try {
         QCoro::Task<std::optional<GameAchievementCatalog>> read = getGameAchievements(appId);
         co_return co_await std::move(read);
@@ -166,7 +168,10 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
     const QFuture<std::optional<GameAchievementCatalog>> catalog = shareTask(std::move(catalogRead));
 
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        co_await waitForScanPacer(requestPacer);
+        // The pacer and the back-offs end early only when the application quits: the run
+        // ends there rather than going on to a read that could never finish.
+        if (!co_await waitForScanPacer(requestPacer))
+            co_return stopOutcome(LibraryScanStop::cancelled);
         QCoro::Task<CommunityAnswer> read = communityReader->read(steamId, appId, cancelToken);
         const CommunityAnswer answer = co_await std::move(read);
         const bool last = attempt == maxAttempts;
@@ -190,7 +195,8 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
             if (last)
                 co_return stallOutcome(*retryAs);
             logDebug(retryNote);
-            co_await Clock::current().sleep(backoffBefore(attempt + 1));
+            if (!co_await Clock::current().sleep(backoffBefore(attempt + 1)))
+                co_return stopOutcome(LibraryScanStop::cancelled);
             continue;
         }
         if (const auto* limited = std::get_if<CommunityRateLimited>(&answer)) {
@@ -201,8 +207,8 @@ QCoro::Task<GameCheckOutcome> LibraryScan::checkGame(int appId)
                 const Clock::Duration asked = std::clamp<Clock::Duration>(*limited->retryAfter, Clock::Duration(0),
                                                                           longestRetryAfter);
                 co_await sleepUnlessStopped(asked);
-            } else {
-                co_await Clock::current().sleep(backoffBefore(attempt + 1));
+            } else if (!co_await Clock::current().sleep(backoffBefore(attempt + 1))) {
+                co_return stopOutcome(LibraryScanStop::cancelled);
             }
             continue;
         }
@@ -302,7 +308,8 @@ QCoro::Task<bool> LibraryScan::probeCommunityEndpoint(std::optional<int> lastGoo
     if (!lastGood)
         co_return false;
     const std::shared_ptr<LibraryScan> self = shared_from_this();
-    co_await waitForScanPacer(requestPacer);
+    if (!co_await waitForScanPacer(requestPacer))
+        co_return false;
     QCoro::Task<CommunityAnswer> read = communityReader->read(steamId, *lastGood, cancelToken, true);
     const CommunityAnswer answer = co_await std::move(read);
     co_return isGoodAnswer(answer);

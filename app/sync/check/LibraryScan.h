@@ -71,7 +71,7 @@ public:
     QCoro::Task<std::optional<GameAchievementCatalog>> fetchScanCatalog(int appId);
     // A forced read of the last game that answered well: whether the stats pages still work.
     QCoro::Task<bool> probeCommunityEndpoint(std::optional<int> lastGood);
-    QCoro::Task<> waitForScanPacer(ScanPacer& pacer);
+    QCoro::Task<bool> waitForScanPacer(ScanPacer& pacer);
 
     // Ends the run at its next step: reads in flight answer cancelled, and a wait a
     // server asked for ends at once.

@@ -1,11 +1,13 @@
 #include "engine/async/KeptAlive.h"
-#include "tests/app/sync/check/CheckFixtures.h"
+#include "engine/async/SystemClock.h"
 #include "tests/app/sync/check/CheckFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 using namespace kestrovin;
 using namespace kestrovin::test;
@@ -314,4 +316,46 @@ TEST_F(LibraryScanTest, PacerGivesCallersArrivingTogetherOneSecondEachAndAnIdleP
     clock.advance(std::chrono::seconds(5));
     QCoro::Task<> idle = invokeKeptAlive(take);
     EXPECT_EQ(turns.back(), 7000) << "no wait after a quiet spell";
+}
+
+TEST_F(LibraryScanTest, ARunWaitingOnTheSystemClockWhenTheApplicationQuitsEndsCancelledWithoutAnotherRead)
+{
+    struct Case {
+        const char* name;
+        QList<int> library;
+        Script answers;
+    };
+    const QList<Case> cases{
+        {"waiting to try a 503 again", {1}, {{1, {transient, good}}}},
+        {"waiting out a rate limit", {1}, {{1, {limited, good}}}},
+        {"waiting for the next game's turn", {1, 2}, {{1, {good}}, {2, {good}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.answers);
+        SystemClock systemClock;
+        ClockOverride useSystemClock{systemClock};
+        QList<LibraryScanProgress> events;
+        bool finished = false;
+        auto runner = [&]() -> QCoro::Task<> {
+            QCoro::Task<> scanning = scanLibrary(makeScan(), c.library, [&](const LibraryScanProgress& event) {
+                events.append(event);
+                return true;
+            });
+            co_await std::move(scanning);
+            finished = true;
+        };
+        QCoro::Task<> running = invokeKeptAlive(runner);
+        // The first read is answered; the run now waits on a timer of a second or more.
+        ASSERT_TRUE(spinUntil([&] { return community->calls.size() == 1; }));
+        ASSERT_FALSE(finished);
+
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+
+        EXPECT_TRUE(finished);
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.back().stop, LibraryScanStop::cancelled);
+        EXPECT_EQ(community->calls.size(), 1);
+    }
 }
