@@ -12,6 +12,7 @@
 #include "app/sync/cache/SnapshotCacheProvider.h"
 #include "app/sync/sources/SourceStateError.h"
 #include "engine/async/ClockOverride.h"
+#include "engine/async/FailureIs.h"
 #include "engine/async/KeptAlive.h"
 #include "engine/async/SharedFuture.h"
 #include "engine/async/VirtualClock.h"
@@ -75,18 +76,6 @@ GameAchievementCatalog catalogOf(const QStringList& names)
         catalog.descriptions.insert(name, name + QStringLiteral(" from the catalog"));
     }
     return catalog;
-}
-
-template<typename E>
-bool thrownAs(std::exception_ptr thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 HttpFailure transportFailure()
@@ -302,9 +291,9 @@ TEST_F(LoaderTest, NoSourceAndNoSnapshotPassesOnlyOutsideFailuresToThePage)
     const std::vector<Case> cases{
         {"private profile", std::make_exception_ptr(SteamProfileNotPublic(appId)),
          QString::fromUtf8(SteamProfileNotPublic(appId).what()),
-         thrownAs<SteamProfileNotPublic>},
+         failureIs<SteamProfileNotPublic>},
         {"transport error", std::make_exception_ptr(transportFailure()), QString::fromUtf8(transportFailure().what()),
-         thrownAs<HttpFailure>},
+         failureIs<HttpFailure>},
         {"catalog unknown", std::make_exception_ptr(SourceStateError(QStringLiteral("catalog unknown for 620"))),
          QStringLiteral("catalog unknown for 620"), stateError},
         {"no error at all", nullptr, QStringLiteral("StateError"), stateError},
