@@ -51,10 +51,10 @@ struct ExitRun {
     QString output;
 };
 
-// Starts the child, waits until its output holds `trigger`, then asks it to end with a
-// termination signal (the host closes its window on it, as on the user's close) and
-// waits for it to end. Every wait is bounded.
-ExitRun terminateOnceReached(const QString& scenario, const QString& trigger)
+// Starts the child, waits until its output holds `trigger` `times` times, then asks it to
+// end with a termination signal (the host closes its window on it, as on the user's
+// close) and waits for it to end. Every wait is bounded.
+ExitRun terminateOnceReached(const QString& scenario, const QString& trigger, int times = 1)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -67,7 +67,7 @@ ExitRun terminateOnceReached(const QString& scenario, const QString& trigger)
     while (!run.reachedTrigger && child.state() != QProcess::NotRunning && !started.hasExpired()) {
         child.waitForReadyRead(100);
         run.output += QString::fromLocal8Bit(child.readAll());
-        run.reachedTrigger = run.output.contains(trigger);
+        run.reachedTrigger = run.output.count(trigger) >= times;
     }
     if (run.reachedTrigger)
         child.terminate();
@@ -129,14 +129,20 @@ TEST(HostCleanExit, EndsOnASteamHomeWithNoTimerOrCoroutineLeftBehind)
     struct Row {
         const char* when;
         QString trigger;
+        int times;
     };
+    // Every service refuses the connection, so each read of a game's player stats starts
+    // with a Community request that fails; the reads are a second apart, and forty games
+    // keep the rest waiting for their turn long after the third. (Whether the Web API
+    // request that follows is sent or muted depends on which failure came first, so it
+    // cannot mark the moment.)
     const Row rows[] = {
-        {"as soon as the root app runs", QStringLiteral("[startup] root app handed to the engine")},
-        {"while player-stats reads wait for their turn", QStringLiteral("player stats request failed")},
+        {"as soon as the root app runs", QStringLiteral("[startup] root app handed to the engine"), 1},
+        {"while player-stats reads wait for their turn", QStringLiteral("transport failure"), 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.when);
-        const ExitRun run = terminateOnceReached(QStringLiteral("steam-home"), row.trigger);
+        const ExitRun run = terminateOnceReached(QStringLiteral("steam-home"), row.trigger, row.times);
         expectEndedCleanly(run);
         EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
     }
