@@ -110,10 +110,15 @@ TEST(CleanExitChild, Run)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("settings.json"))).constData(), 0600), 0);
     }
-    // Pooled work stuck for good, as on a disk that never answers.
+    // Pooled work stuck for good, as on a disk that never answers. It takes a thread of
+    // its own, so that the rest of the program keeps the pool it has on this machine
+    // (one thread on a single core).
     QSemaphore never;
-    if (scenario == QLatin1String("stuck-pool"))
-        QThreadPool::globalInstance()->start([&never] { never.acquire(); });
+    if (scenario == QLatin1String("stuck-pool")) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(pool->maxThreadCount() + 1);
+        pool->start([&never] { never.acquire(); });
+    }
 
     FirstShowReporter reporter;
     app->installEventFilter(&reporter);

@@ -8,9 +8,9 @@
 #include "app/steam/local/SteamFileAccess.h"
 #include "app/steam/local/SteamInteger.h"
 #include "app/steam/local/SteamLibraries.h"
+#include "engine/async/ParallelMap.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
 
 namespace kestrovin {
 
@@ -51,8 +51,8 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
     const QString ownStatsPrefix =
         accountId ? QStringLiteral("UserGameStats_%1_").arg(*accountId) : QString();
     // A large library has thousands of these small files: they are read and parsed in
-    // parallel (this thread takes part, so a busy pool cannot stall it), and merged in
-    // the order of the listing.
+    // parallel, and merged in the order of the listing. This runs in a pooled worker
+    // itself, so the other threads only help when idle: this one does the rest.
     const auto readEntry = [&ownStatsPrefix, hasAccount = accountId.has_value()](const QString& file) {
         StatsFolderEntry entry;
         const QString name = QFileInfo(file).fileName();
@@ -72,7 +72,7 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
         return entry;
     };
     const QList<StatsFolderEntry> entries =
-        QtConcurrent::blockingMapped<QList<StatsFolderEntry>>(listSteamFolderFiles(statsDir), readEntry);
+        mapInParallel<StatsFolderEntry>(listSteamFolderFiles(statsDir), readEntry);
     for (const StatsFolderEntry& entry : entries) {
         if (entry.schemaAchievements)
             snapshot.schemaAchievementCounts.insert(entry.appId, *entry.schemaAchievements);

@@ -4,8 +4,12 @@
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -44,6 +48,32 @@ TEST_F(LocalSnapshotTest, ScansTheMostRecentAccountInABackgroundWorker)
                                                  "run's counts: bvdf: unterminated key at byte 6"),
                                   QStringLiteral("[steam] stats file UserGameStats_456_730.bin cannot be read (not a binary "
                                                  "KeyValues file: bvdf: unterminated key at byte 1); its unlocks are left out")}));
+}
+
+TEST_F(LocalSnapshotTest, IsBuiltInAPooledWorkerWhenThatWorkerHoldsThePoolsOnlyThread)
+{
+    // A machine with one core gives the shared pool one thread, and the snapshot is built
+    // in a pooled worker: its stats files must not wait for another thread of that pool.
+    const QString steamDir = steam->steamDir();
+    steam->writeLoginUsers({{"76561197960266184", true}}); // account 456
+    for (qint64 appId = 10; appId < 40; ++appId) {
+        steam->writeSchema(appId, {{"1", "0", "A", "A", std::nullopt, false, "a"}});
+        steam->writeUserStats(456, appId, {{"1", "0", 1000}});
+    }
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QFuture<LocalSteamSnapshot> building = QtConcurrent::run([steamDir] { return buildLocalSnapshot(steamDir, 0); });
+    const QDeadlineTimer deadline(30'000);
+    while (!building.isFinished() && !deadline.hasExpired())
+        QThread::msleep(5);
+    const bool ended = building.isFinished();
+    // Room again, so that a stalled build still ends and the case with it.
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(ended);
+    const LocalSteamSnapshot snapshot = building.result();
+    EXPECT_EQ(snapshot.schemaAchievementCounts.size(), 30);
+    EXPECT_EQ(snapshot.statsFiles.size(), 30);
 }
 
 TEST_F(LocalSnapshotTest, WithoutAccountOrStatsFolderTheSnapshotIsPartial)
