@@ -1,13 +1,13 @@
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
 #include "tests/host/HostChildProgram.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -43,12 +43,8 @@ private:
     bool m_reported = false;
 };
 
-struct ExitRun {
+struct ExitRun : test::ChildTestRun {
     bool reachedTrigger = false;
-    bool ended = false;
-    bool crashed = true;
-    int exitCode = -1;
-    QString output;
 };
 
 // Starts the child, waits until its output holds `trigger` `times` times, then asks it to
@@ -57,29 +53,19 @@ struct ExitRun {
 ExitRun terminateOnceReached(const QString& scenario, const QString& trigger, int times = 1)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(exitScenario), scenario);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CleanExitChild.*")});
-    ExitRun run;
+    test::startChildTestProgram(child, QStringLiteral("CleanExitChild.*"), {{QString::fromLatin1(exitScenario), scenario}});
+    QString output;
+    bool reachedTrigger = false;
     const QDeadlineTimer started(120'000);
-    while (!run.reachedTrigger && child.state() != QProcess::NotRunning && !started.hasExpired()) {
+    while (!reachedTrigger && child.state() != QProcess::NotRunning && !started.hasExpired()) {
         child.waitForReadyRead(100);
-        run.output += QString::fromLocal8Bit(child.readAll());
-        run.reachedTrigger = run.output.count(trigger) >= times;
+        output += QString::fromLocal8Bit(child.readAll());
+        reachedTrigger = output.count(trigger) >= times;
     }
-    if (run.reachedTrigger)
+    if (reachedTrigger)
         child.terminate();
-    run.ended = child.waitForFinished(60'000);
-    if (!run.ended) {
-        child.kill();
-        child.waitForFinished();
-        run.output += QStringLiteral("(did not end)\n");
-    }
-    run.output += QString::fromLocal8Bit(child.readAll());
-    run.crashed = child.exitStatus() == QProcess::CrashExit;
-    run.exitCode = child.exitCode();
+    ExitRun run{test::finishChildTestProgram(child, 60'000, std::move(output))};
+    run.reachedTrigger = reachedTrigger;
     return run;
 }
 

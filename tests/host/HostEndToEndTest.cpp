@@ -2,6 +2,7 @@
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
 #include "tests/host/HostChildProgram.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
@@ -59,34 +59,16 @@ bool rootAppShown(host::MainWindow* window)
     return root && QByteArray(root->metaObject()->className()) == "kestrovin::RootApp";
 }
 
-struct ChildRun {
-    int exitCode = -1;
-    bool crashed = true;
-    QString output;
-};
-
-ChildRun runChild(const QString& scenario, const QString& argument = {})
+test::ChildTestRun runChild(const QString& scenario, const QString& argument = {})
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childScenario), scenario);
-    environment.insert(QString::fromLatin1(childArgument), argument);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HostChild.*")});
-    ChildRun run;
-    if (!child.waitForFinished(180'000)) {
-        child.kill();
-        child.waitForFinished();
-        run.output = QStringLiteral("(did not end)\n");
-    }
-    run.output += QString::fromLocal8Bit(child.readAll());
-    run.crashed = child.exitStatus() == QProcess::CrashExit;
-    run.exitCode = child.exitCode();
-    return run;
+    test::startChildTestProgram(child, QStringLiteral("HostChild.*"),
+                                {{QString::fromLatin1(childScenario), scenario},
+                                 {QString::fromLatin1(childArgument), argument}});
+    return test::finishChildTestProgram(child, 180'000);
 }
 
-void expectCleanRun(const ChildRun& run)
+void expectCleanRun(const test::ChildTestRun& run)
 {
     EXPECT_FALSE(run.crashed) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -5,6 +5,7 @@
 #include "host/GeneratedPluginRegistrant.h"
 #include "tests/app/startup/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -194,23 +195,15 @@ struct WindowManagerCase {
 QString runUnderWindowManager(const WindowManagerSession& session, const WindowManagerCase& row, int* exitCode)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), session.display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QString::fromLatin1(windowManagerChildScenario),
-                       QString::fromLatin1(row.saved) + (row.maximized ? QStringLiteral(";maximized") : QString()));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowManagerChild.*")});
-    QString output;
-    if (!child.waitForFinished(120'000)) {
-        child.kill();
-        child.waitForFinished();
-        output = QStringLiteral("(did not end)\n");
-    }
-    output += QString::fromLocal8Bit(child.readAll());
-    *exitCode = child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
-    return output;
+    test::startChildTestProgram(
+        child, QStringLiteral("WindowManagerChild.*"),
+        {{QStringLiteral("DISPLAY"), session.display},
+         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+         {QString::fromLatin1(windowManagerChildScenario),
+          QString::fromLatin1(row.saved) + (row.maximized ? QStringLiteral(";maximized") : QString())}});
+    const test::ChildTestRun run = test::finishChildTestProgram(child, 120'000);
+    *exitCode = run.crashed ? -1 : run.exitCode;
+    return run.output;
 }
 
 // Notes the frame the window manager gave the window when it first came on screen.
