@@ -41,6 +41,12 @@ FullGuideReveal::FullGuideReveal(const QString& guide, bool spoiler, QWidget* pa
 void FullGuideReveal::showGuide()
 {
     if (m_guard) {
+        // A guard that holds the keyboard focus (its button does, once pressed) would pass
+        // it on as it hides, to the next control in the tab order, and the list's scroll
+        // area would scroll that one into view: the page would jump away from the row just
+        // pressed. The focus stays here instead, where the guide now shows.
+        if (QWidget* focused = window()->focusWidget(); focused && (focused == m_guard || m_guard->isAncestorOf(focused)))
+            setFocus(Qt::OtherFocusReason);
         m_guard->hide();
         m_guard->deleteLater();
         m_guard = nullptr;
