@@ -1,13 +1,19 @@
 #include "tests/support/FakeFolderWatchOpener.h"
 
+#include <QHash>
+
 #include <stdexcept>
+#include <system_error>
 
 namespace kestrovin {
 
 struct FakeFolderWatchOpener::State {
     QStringList failures;
+    QHash<QString, int> refusals;
     QStringList folders;
     QList<QPointer<FakeFolderWatch>> watches;
+    // The folder of each entry of `watches`, which outlives its watch.
+    QStringList watchedFolders;
 };
 
 FakeFolderWatchOpener::FakeFolderWatchOpener()
@@ -21,8 +27,12 @@ FolderWatchOpener FakeFolderWatchOpener::opener() const
         state->folders.append(folder);
         if (!state->failures.isEmpty())
             throw std::runtime_error(state->failures.takeFirst().toStdString());
+        if (const auto refusal = state->refusals.constFind(folder); refusal != state->refusals.constEnd())
+            throw std::system_error(*refusal, std::generic_category(),
+                                    QStringLiteral("cannot watch %1").arg(folder).toStdString());
         auto watch = std::make_unique<FakeFolderWatch>(folder);
         state->watches.append(watch.get());
+        state->watchedFolders.append(folder);
         return watch;
     };
 }
@@ -30,6 +40,16 @@ FolderWatchOpener FakeFolderWatchOpener::opener() const
 void FakeFolderWatchOpener::failNextOpens(const QStringList& messages)
 {
     m_state->failures.append(messages);
+}
+
+void FakeFolderWatchOpener::refuseOpens(const QString& folder, int errorNumber)
+{
+    m_state->refusals.insert(folder, errorNumber);
+}
+
+void FakeFolderWatchOpener::allowOpens(const QString& folder)
+{
+    m_state->refusals.remove(folder);
 }
 
 int FakeFolderWatchOpener::openCount() const
@@ -47,6 +67,15 @@ FakeFolderWatch* FakeFolderWatchOpener::current() const
     if (m_state->watches.isEmpty())
         return nullptr;
     FakeFolderWatch* watch = m_state->watches.constLast().data();
+    return watch && !watch->hasEnded() ? watch : nullptr;
+}
+
+FakeFolderWatch* FakeFolderWatchOpener::currentOf(const QString& folder) const
+{
+    const qsizetype last = m_state->watchedFolders.lastIndexOf(folder);
+    if (last < 0)
+        return nullptr;
+    FakeFolderWatch* watch = m_state->watches.at(last).data();
     return watch && !watch->hasEnded() ? watch : nullptr;
 }
 

@@ -31,10 +31,14 @@ const QRegularExpression& statsFileNamePattern()
     return pattern;
 }
 
+const QRegularExpression& schemaFileNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("UserGameStatsSchema_(\\d+)\\.bin$"));
+    return pattern;
+}
+
 LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAppId)
 {
-    static const QRegularExpression schemaName(QStringLiteral("UserGameStatsSchema_(\\d+)\\.bin$"));
-
     LocalSteamSnapshot snapshot;
     if (!steamFolderExists(steamDir))
         return snapshot;
@@ -45,9 +49,18 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
     snapshot.installedGames = scanInstalledGames(steamDir, excludedAppId);
     const std::optional<qint64> accountId = snapshot.steamId ? toAccountId(*snapshot.steamId) : std::nullopt;
 
+    // A stats folder that is not there or cannot be read leaves the snapshot without
+    // local stats; the installed games and the account stand without them. The stats
+    // watcher says why, and reports the folder's files when it can be read.
     const QString statsDir = steamDir + QStringLiteral("/appcache/stats");
-    if (!steamFolderExists(statsDir))
+    QStringList statsFolderFiles;
+    try {
+        if (!steamFolderExists(statsDir))
+            return snapshot;
+        statsFolderFiles = listSteamFolderFiles(statsDir);
+    } catch (const FileSystemError&) {
         return snapshot;
+    }
     const QString ownStatsPrefix =
         accountId ? QStringLiteral("UserGameStats_%1_").arg(*accountId) : QString();
     // A large library has thousands of these small files: they are read and parsed in
@@ -56,7 +69,7 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
     const auto readEntry = [&ownStatsPrefix, hasAccount = accountId.has_value()](const QString& file) {
         StatsFolderEntry entry;
         const QString name = QFileInfo(file).fileName();
-        if (const auto schema = schemaName.match(name); schema.hasMatch()) {
+        if (const auto schema = schemaFileNamePattern().match(name); schema.hasMatch()) {
             const auto appId = parseSteamInteger(schema.captured(1));
             if (!appId)
                 return entry;
@@ -72,7 +85,7 @@ LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAp
         return entry;
     };
     const QList<StatsFolderEntry> entries =
-        mapInParallel<StatsFolderEntry>(listSteamFolderFiles(statsDir), readEntry);
+        mapInParallel<StatsFolderEntry>(statsFolderFiles, readEntry);
     for (const StatsFolderEntry& entry : entries) {
         if (entry.schemaAchievements)
             snapshot.schemaAchievementCounts.insert(entry.appId, *entry.schemaAchievements);

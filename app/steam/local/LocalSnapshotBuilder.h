@@ -12,10 +12,13 @@ namespace kestrovin {
 
 // A user stats file's base name; the group is the app id, the first number the account.
 const QRegularExpression& statsFileNamePattern();
+// An achievement schema file's base name (it need only end so); the group is the app id.
+const QRegularExpression& schemaFileNamePattern();
 
 // One scan of the Steam folder for the account "loginusers.vdf" marks most recent.
-// Runs in a background worker: inputs and result are copies. A failed listing of the
-// stats folder fails the scan (FileSystemError).
+// Runs in a background worker: inputs and result are copies. A stats folder that is
+// missing or cannot be read gives a snapshot without local stats; a failed scan of the
+// installed games fails it.
 LocalSteamSnapshot buildLocalSnapshot(const QString& steamDir, qint64 excludedAppId);
 
 // The number of achievements of a schema file; none when it cannot be read, and after

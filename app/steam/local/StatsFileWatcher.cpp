@@ -7,17 +7,73 @@
 #include "app/steam/local/SteamInstallationReader.h"
 #include "engine/platform/FolderWatch.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpressionMatch>
 
 #include <exception>
+#include <system_error>
 
 namespace kestrovin {
 
 namespace {
 
 const QString statsFolderMissingText = QStringLiteral("is missing");
+
+// The files of the folder a re-attach finds changed since the lost watch was attached:
+// their times come from the file system, and a coarse file time (whole seconds on
+// some volumes) may lie a little before the moment it was written.
+constexpr qint64 fileTimeSlackMs = 2000;
+
+// Why a folder watch could not be opened, when the reason is the folder's own state
+// (not there, or not readable by this user) rather than the watch; else none.
+std::optional<QString> folderStateIn(const std::exception& error)
+{
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    if (!system)
+        return std::nullopt;
+    const std::error_code code = system->code();
+    if (code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory)
+        return statsFolderMissingText;
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted
+        || code == std::errc::too_many_symbolic_link_levels)
+        return QStringLiteral("cannot be read (") + QString::fromLocal8Bit(code.message()) + QLatin1Char(')');
+    return std::nullopt;
+}
+
+// The app id a file name gives by one of the stats folder's name patterns.
+std::optional<int> appIdInFileName(const QRegularExpression& pattern, const QString& baseName)
+{
+    const QRegularExpressionMatch match = pattern.match(baseName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int appId = match.captured(1).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return appId;
+}
+
+// Whether a file was modified at or after `sinceMs` (Unix milliseconds); a file that
+// cannot be looked at is not.
+bool modifiedSince(const QString& file, qint64 sinceMs)
+{
+    try {
+        const std::optional<QDateTime> modified = steamFileModified(file);
+        return modified && modified->toMSecsSinceEpoch() >= sinceMs;
+    } catch (const FileSystemError&) {
+        return false;
+    }
+}
+
+// Stops a watch from reporting to `receiver` and deletes it. Usually called from one of
+// the watch's own signals, which allows deleting it.
+void dropWatch(std::unique_ptr<FolderWatch>& watch, QObject* receiver)
+{
+    if (auto dropped = std::exchange(watch, nullptr))
+        dropped->disconnect(receiver);
+}
 
 } // namespace
 
@@ -36,23 +92,14 @@ StatsFileWatcher::StatsFileWatcher(QString directory, const StatsWatchSettings& 
 StatsFileWatcher::~StatsFileWatcher()
 {
     cancelSubscription();
+    dropFolderAboveWatch();
 }
 
 void StatsFileWatcher::streamChanges(Listener listener)
 {
     m_listener = std::move(listener);
     if (const std::optional<QString> absence = folderAbsence()) {
-        // Like a lost watch, but expected (Steam makes the folder when a game first
-        // records stats): one line, then quiet retries until it comes.
-        m_waitingForFolder = true;
-        const QString line =
-            QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it comes").arg(m_directory, *absence);
-        // Missing is how a fresh installation starts; unreadable is worth a warning.
-        if (*absence == statsFolderMissingText)
-            logInfo(line);
-        else
-            logWarning(line);
-        scheduleReattach();
+        waitForFolder(*absence);
         return;
     }
     attachWatch();
@@ -65,6 +112,7 @@ void StatsFileWatcher::stopWatching()
     m_maxWaitTimer.cancel();
     m_reattachTimer.cancel();
     cancelSubscription();
+    dropFolderAboveWatch();
     m_pending.clear();
     m_listener = nullptr;
 }
@@ -74,20 +122,23 @@ void StatsFileWatcher::attachWatch()
     m_reattachTimer.cancel();
     if (m_closed)
         return;
-    if (m_waitingForFolder) {
-        if (folderAbsence()) {
-            scheduleReattach();
-            return;
-        }
-        m_waitingForFolder = false;
-        m_backoff = m_initialBackoff;
-        logInfo(QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(m_directory));
-        queueFilesAlreadyThere();
+    if (m_waitingForFolder && folderAbsence()) {
+        lookAgainLater();
+        return;
     }
     std::unique_ptr<FolderWatch> watch;
     try {
         watch = m_watch(m_directory);
     } catch (const std::exception& error) {
+        // Until it is first watched, a folder that is not there or cannot be read is
+        // waited for like a missing one: that is a state of the folder, not a failing
+        // watch.
+        if (!m_attachedAtMs) {
+            if (const std::optional<QString> absence = folderStateIn(error)) {
+                waitForFolder(*absence);
+                return;
+            }
+        }
         handleWatchLost(QStringLiteral("watch() failed: ") + QString::fromLocal8Bit(error.what()));
         return;
     }
@@ -96,6 +147,21 @@ void StatsFileWatcher::attachWatch()
             [this](const QString& message) { handleWatchLost(QStringLiteral("watch error: ") + message); });
     connect(watch.get(), &FolderWatch::ended, this, [this] { handleWatchLost(QStringLiteral("watch closed")); });
     m_subscription = std::move(watch);
+
+    // Listed once the new watch runs, so that a file written meanwhile is seen by one
+    // or the other (or both: an id waiting is not queued twice).
+    const std::optional<qint64> lostWatchAttachedAt = m_attachedAtMs;
+    // Compared with the files' times, so the system's wall time, not the Clock's.
+    m_attachedAtMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_waitingForFolder) {
+        m_waitingForFolder = false;
+        dropFolderAboveWatch();
+        m_backoff = m_initialBackoff;
+        logInfo(QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(m_directory));
+        queueFilesInFolder(std::nullopt);
+    } else if (lostWatchAttachedAt) {
+        queueFilesInFolder(*lostWatchAttachedAt - fileTimeSlackMs);
+    }
 }
 
 void StatsFileWatcher::onStatsFileEvent(const FolderWatchEvent& event)
@@ -170,7 +236,81 @@ std::optional<QString> StatsFileWatcher::folderAbsence() const
     }
 }
 
-void StatsFileWatcher::queueFilesAlreadyThere()
+void StatsFileWatcher::waitForFolder(const QString& absence)
+{
+    if (!m_waitingForFolder) {
+        // Like a lost watch, but expected (Steam makes the folder when a game first
+        // records stats): one line, then quiet looks until it comes.
+        m_waitingForFolder = true;
+        const QString line =
+            QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it comes").arg(m_directory, absence);
+        // Missing is how a fresh installation starts; unreadable is worth a warning.
+        if (absence == statsFolderMissingText)
+            logInfo(line);
+        else
+            logWarning(line);
+    }
+    lookAgainLater();
+}
+
+void StatsFileWatcher::lookAgainLater()
+{
+    scheduleReattach();
+    watchNearestFolderAbove();
+}
+
+void StatsFileWatcher::watchNearestFolderAbove()
+{
+    QString entry = QFileInfo(m_directory).fileName();
+    QString above = QFileInfo(m_directory).path();
+    for (;;) {
+        bool there = false;
+        try {
+            there = steamFolderExists(above);
+        } catch (const FileSystemError&) {
+        }
+        if (there)
+            break;
+        const QString further = QFileInfo(above).path();
+        if (further == above)
+            return; // nothing above is there: the back-off's looks go on alone
+        entry = QFileInfo(above).fileName();
+        above = further;
+    }
+    m_awaitedEntry = entry;
+    if (m_folderAbove && !m_folderAbove->hasEnded() && m_folderAbove->folder() == above)
+        return;
+    dropFolderAboveWatch();
+    std::unique_ptr<FolderWatch> watch;
+    try {
+        watch = m_watch(above);
+    } catch (const std::exception&) {
+        return; // the back-off's looks go on alone
+    }
+    connect(watch.get(), &FolderWatch::changed, this, &StatsFileWatcher::onFolderAboveChanged);
+    connect(watch.get(), &FolderWatch::ended, this, &StatsFileWatcher::dropFolderAboveWatch);
+    m_folderAbove = std::move(watch);
+}
+
+void StatsFileWatcher::onFolderAboveChanged(const FolderWatchEvent& event)
+{
+    if (!m_waitingForFolder || event.fileName() != m_awaitedEntry)
+        return;
+    // A folder of the way came (then the watch moves down to it), or the stats folder
+    // itself came or changed (made readable, say): then it is watched at once.
+    if (folderAbsence()) {
+        watchNearestFolderAbove();
+        return;
+    }
+    attachWatch();
+}
+
+void StatsFileWatcher::dropFolderAboveWatch()
+{
+    dropWatch(m_folderAbove, this);
+}
+
+void StatsFileWatcher::queueFilesInFolder(std::optional<qint64> changedSinceMs)
 {
     QStringList files;
     try {
@@ -179,29 +319,25 @@ void StatsFileWatcher::queueFilesAlreadyThere()
         return; // the watch's own failure says the rest
     }
     for (const QString& file : files) {
-        if (const std::optional<int> appId = appIdFromStatsFileName(QFileInfo(file).fileName()))
-            queueChange(*appId);
+        const QString name = QFileInfo(file).fileName();
+        if (const std::optional<int> appId = appIdFromStatsFileName(name)) {
+            if (!changedSinceMs || modifiedSince(file, *changedSinceMs))
+                queueChange(*appId);
+        } else if (!changedSinceMs) {
+            if (const std::optional<int> schemaAppId = appIdInFileName(schemaFileNamePattern(), name))
+                queueChange(*schemaAppId);
+        }
     }
 }
 
 std::optional<int> StatsFileWatcher::appIdFromStatsFileName(const QString& baseName)
 {
-    const QRegularExpressionMatch match = statsFileNamePattern().match(baseName);
-    if (!match.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const int appId = match.captured(1).toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return appId;
+    return appIdInFileName(statsFileNamePattern(), baseName);
 }
 
 void StatsFileWatcher::cancelSubscription()
 {
-    // Usually called from one of the watch's own signals, which allows deleting it;
-    // disconnected first so that it reports nothing more to this watcher.
-    if (auto watch = std::exchange(m_subscription, nullptr))
-        watch->disconnect(this);
+    dropWatch(m_subscription, this);
 }
 
 std::shared_ptr<StatsFileWatcher> openStatsChangeStream(const StatsWatchSettings& settings)

@@ -18,11 +18,14 @@ class FolderWatch;
 
 // Watches the stats folder and reports, merged in bursts, the app ids whose user
 // stats files changed. A watch the system drops is attached again after a back-off;
-// only a stats-file event resets that back-off. A folder that is missing or cannot be
-// read when the stream starts (a fresh Steam installation, a folder restored later) is
-// looked for again on the same back-off, quietly after one warning; when it comes, the
-// stats files it holds count as changed. Everything runs on the UI thread's event
-// loop: folder events, timers and cancellation come one at a time.
+// only a stats-file event resets that back-off. Each re-attach counts the stats files
+// changed since the lost watch was attached as changed, since their events went with
+// it. A folder that is missing or cannot be read until it is first watched (a fresh
+// Steam installation, a folder restored later or made readable) is said once and then
+// looked for quietly: on the same back-off, and at once when the nearest folder above
+// it that is there reports the next folder of the way; when it comes, the games whose
+// stats or schema files it holds count as changed. Everything runs on the UI thread's
+// event loop: folder events, timers and cancellation come one at a time.
 // A QObject only so that the folder watch's signals reach it and stop with it.
 class StatsFileWatcher final : public QObject {
 public:
@@ -49,6 +52,8 @@ public:
     static std::optional<int> appIdFromStatsFileName(const QString& baseName);
 
     bool isWatching() const { return m_subscription != nullptr; }
+    // Waiting for the folder to be there and readable, before its first watch.
+    bool isWaitingForFolder() const { return m_waitingForFolder; }
     bool isReattachScheduled() const { return m_reattachTimer.isActive(); }
 
 private:
@@ -59,9 +64,19 @@ private:
     // Attaches again after the back-off, and moves the back-off on: times 4, up to its
     // cap. Answers whether it is at the cap.
     bool scheduleReattach();
+    // The folder is not there or cannot be read: said once, then looked for quietly.
+    void waitForFolder(const QString& absence);
+    void lookAgainLater();
+    // Watches the nearest folder above the stats folder that is there, for the next
+    // folder of the way (the stats folder itself at the end) to come or change.
+    void watchNearestFolderAbove();
+    void onFolderAboveChanged(const FolderWatchEvent& event);
+    void dropFolderAboveWatch();
     void queueChange(int appId);
-    // The stats files a folder that just came holds count as changed.
-    void queueFilesAlreadyThere();
+    // Without a time, the folder just came: the games whose stats or schema files it
+    // holds count as changed. With one, the stats files modified at or after it (Unix
+    // milliseconds) do.
+    void queueFilesInFolder(std::optional<qint64> changedSinceMs);
 
     QString m_directory;
     Clock::Duration m_debounce;
@@ -81,6 +96,12 @@ private:
     bool m_warnedCapped = false;
     // The folder was missing or unreadable at the start and has not been seen since.
     bool m_waitingForFolder = false;
+    // While waiting: the watch of the nearest folder above that is there, and the name
+    // of the entry in it that leads to the stats folder.
+    std::unique_ptr<FolderWatch> m_folderAbove;
+    QString m_awaitedEntry;
+    // Wall time (Unix milliseconds) of the last successful attach; none before the first.
+    std::optional<qint64> m_attachedAtMs;
 };
 
 // A watcher of the stats folder, when there is a Steam folder (the stats folder may

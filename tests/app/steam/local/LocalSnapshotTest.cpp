@@ -11,10 +11,13 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unistd.h>
+
 using namespace kestrovin;
 using kestrovin::test::await;
 
 namespace {
+
 using LocalSnapshotTest = kestrovin::test::SteamHomeFixture;
 }
 
@@ -88,12 +91,31 @@ TEST_F(LocalSnapshotTest, WithoutAccountOrStatsFolderTheSnapshotIsPartial)
     EXPECT_EQ(buildLocalSnapshot(home() + QStringLiteral("/nowhere"), 0), LocalSteamSnapshot());
 }
 
-TEST_F(LocalSnapshotTest, AnUnlistableStatsFolderFailsTheSnapshot)
+TEST_F(LocalSnapshotTest, AStatsFolderThatCannotBeReadLeavesTheSnapshotWithoutLocalStats)
 {
-    QDir().mkpath(steam->steamDir() + QStringLiteral("/appcache"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("stats"), steam->statsDir()));
+    const QString steamDir = steam->steamDir();
+    steam->writeLoginUsers({{"76561197960265829", true}});
+    steam->writeAppManifest(steamDir, 440, "TF2", "tf");
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    const QString aside = steamDir + QStringLiteral("/stats.aside");
+    ASSERT_TRUE(QDir().rename(steam->statsDir(), aside));
+    ASSERT_TRUE(QFile::link(QStringLiteral("stats"), steam->statsDir())); // a loop: it cannot be looked at
     SteamInstallationReader reader;
-    EXPECT_ANY_THROW(await(reader.loadLocalSnapshot()));
+    const LocalSteamSnapshot withoutStats = await(reader.loadLocalSnapshot());
+    EXPECT_EQ(withoutStats.steamId, QStringLiteral("76561197960265829"));
+    EXPECT_EQ(withoutStats.installedGames.size(), 1);
+    EXPECT_TRUE(withoutStats.schemaAchievementCounts.isEmpty());
+    EXPECT_TRUE(withoutStats.statsFiles.isEmpty());
+    if (::geteuid() != 0) {
+        // A folder this user may not read (root reads every folder).
+        ASSERT_TRUE(QFile::remove(steam->statsDir()));
+        ASSERT_TRUE(QDir().rename(aside, steam->statsDir()));
+        ASSERT_TRUE(QFile::setPermissions(steam->statsDir(), QFileDevice::Permissions()));
+        EXPECT_EQ(buildLocalSnapshot(steamDir, 0), withoutStats);
+        ASSERT_TRUE(QFile::setPermissions(steam->statsDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner));
+    }
 }
 
 TEST_F(LocalSnapshotTest, ADamagedHomeSaysOnceForEachFileWhatIsWrongWithIt)

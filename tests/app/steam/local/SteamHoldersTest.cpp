@@ -153,9 +153,10 @@ TEST_F(SteamHoldersTest, ASteamFolderThatCannotBeCheckedIsNoSteamFolderAfterOneW
     QFile::remove(home() + QStringLiteral("/Library"));
 }
 
-TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgainOnTheWatchersNextChange)
+TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeReadLeavesTheSnapshotWithoutLocalStatsUntilTheWatcherReportsIt)
 {
     steam->writeLoginUsers({{firstAccount.toUtf8(), true}});
+    steam->writeAppManifest(steam->steamDir(), 440, "Game 440", "game440");
     QDir().mkpath(steam->steamDir() + QStringLiteral("/appcache"));
     QFile::link(steam->statsDir(), steam->statsDir()); // a loop: the folder cannot be looked at
     std::optional<StreamSink<int>> statsChanges;
@@ -164,20 +165,24 @@ TEST_F(SteamHoldersTest, AStatsFolderThatCannotBeListedIsSaidOnceAndScannedAgain
     Subscription library = container->listen(
         localSteamSnapshotProvider, [&](const AsyncValue<LocalSteamSnapshot>& value) { shown = value; }, true);
     ASSERT_TRUE(spinUntil([&] { return shown && !shown->isLoading(); }));
-    EXPECT_TRUE(shown->hasError());
-    const QStringList failed = warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: "));
-    ASSERT_EQ(failed.size(), 1) << warnings().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(failed.first().contains(steam->statsDir())) << failed.first().toStdString();
+    // The account and the installed games stand; the pages that need them do not fail.
+    ASSERT_TRUE(shown->hasValue());
+    EXPECT_FALSE(shown->hasError());
+    EXPECT_EQ(shown->value().steamId, firstAccount);
+    EXPECT_EQ(shown->value().installedGames.size(), 1);
+    EXPECT_TRUE(shown->value().schemaAchievementCounts.isEmpty());
+    EXPECT_TRUE(shown->value().statsFiles.isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 
-    // Repaired: the next change the stats watcher reports scans again.
+    // Repaired: the watcher reports the folder's files, and that scans again.
     QFile::remove(steam->statsDir());
     steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
     ASSERT_TRUE(statsChanges.has_value());
     statsChanges->add(440);
-    ASSERT_TRUE(spinUntil([&] { return shown && shown->settledValue(); }));
+    ASSERT_TRUE(spinUntil([&] { return shown && shown->settledValue() && !shown->value().schemaAchievementCounts.isEmpty(); }));
     EXPECT_EQ(shown->value().schemaAchievementCounts.value(440), 1);
     EXPECT_EQ(shown->value().steamId, firstAccount);
-    EXPECT_EQ(warnings().filter(QStringLiteral("[steam] the local snapshot could not be built: ")).size(), 1);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
     library.close();
 }
 

@@ -8,10 +8,15 @@
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace kestrovin;
@@ -63,6 +68,17 @@ protected:
     QString lostWarning(const QString& reason, int waitMs) const
     {
         return QStringLiteral("[steam] stats watch lost (%1) — re-attaching in %2ms").arg(reason).arg(waitMs);
+    }
+
+    // The platform's own watch, with short waits for the system clock.
+    static StatsWatchSettings realWatchSettings(Clock::Duration initialBackoff, Clock::Duration maxBackoff)
+    {
+        StatsWatchSettings real;
+        real.debounce = 20ms;
+        real.maxWait = 100ms;
+        real.initialBackoff = initialBackoff;
+        real.maxBackoff = maxBackoff;
+        return real;
     }
 
     VirtualClock clock;
@@ -280,7 +296,7 @@ TEST_F(StatsWatcherTest, AStatsFolderThatIsNotThereAtTheStartIsLookedForOnTheBac
             if (!value.isLoading())
                 heard.push_back({clock.monotonicMs(), value.value()});
         });
-        const int opensBefore = opener.openCount();
+        const qsizetype opensBefore = opener.openedFolders().count(folder);
         const qint64 start = clock.monotonicMs();
         EXPECT_EQ(log->messages(row.level), QStringList{QStringLiteral("[steam] stats folder ") + row.said});
 
@@ -292,11 +308,10 @@ TEST_F(StatsWatcherTest, AStatsFolderThatIsNotThereAtTheStartIsLookedForOnTheBac
         steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
         steam->writeUserStats(101, 440, {{"1", "0", 1000}});
         advanceTo(start + 80'999);
-        EXPECT_EQ(opener.openCount(), opensBefore);
+        EXPECT_EQ(opener.openedFolders().count(folder), opensBefore);
         EXPECT_TRUE(heard.empty());
         advanceTo(start + 81'000);
-        ASSERT_EQ(opener.openCount(), opensBefore + 1);
-        EXPECT_EQ(opener.openedFolders().constLast(), folder);
+        ASSERT_EQ(opener.openedFolders().count(folder), opensBefore + 1);
         advanceTo(start + 82'000);
         EXPECT_EQ(heard, (std::vector<Emission>{{start + 81'400, 440}}));
         EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")).constLast(),
@@ -309,6 +324,142 @@ TEST_F(StatsWatcherTest, AStatsFolderThatIsNotThereAtTheStartIsLookedForOnTheBac
         EXPECT_EQ(warnings().size(), row.level == LogLevel::warning ? 2 : 1) << "the waits before were quiet";
         subscription.close();
     }
+}
+
+TEST_F(StatsWatcherTest, AFolderThatCannotBeReadUntilItsFirstWatchIsWaitedForQuietlyAndWatchedWhenItCanBe)
+{
+    watcher.reset();
+    const QString folder = steam->statsDir();
+    struct Row {
+        const char* what;
+        int refusal; // the error of each open of the folder while it is refused
+        QStringList warned; // until it can be watched, five minutes on
+        int errors;
+    };
+    const QString waiting = QStringLiteral("[steam] stats folder %1 cannot be read (%2) — live updates are off until it comes");
+    const QString noSpace = QStringLiteral("watch() failed: cannot watch %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    const Row rows[] = {
+        {"not readable by this user", EACCES, {waiting.arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)))}, 0},
+        {"not permitted", EPERM, {waiting.arg(folder, QString::fromLocal8Bit(std::strerror(EPERM)))}, 0},
+        {"a failing watch (no watches left) is no state of the folder", ENOSPC,
+         {lostWarning(noSpace, 1000), lostWarning(noSpace, 4000), lostWarning(noSpace, 16000),
+          lostWarning(noSpace, 60000), lostWarning(noSpace, 60000), lostWarning(noSpace, 60000),
+          lostWarning(noSpace, 60000), lostWarning(noSpace, 60000)},
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        log->clear();
+        emitted.clear();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+        steam->writeSchema(730, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+        opener.refuseOpens(folder, row.refusal);
+        const qsizetype opensBefore = opener.openedFolders().count(folder);
+        const qint64 start = clock.monotonicMs();
+        StatsFileWatcher refused(folder, settings);
+        refused.streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
+        advanceTo(start + 300'000);
+        EXPECT_EQ(warnings(), row.warned);
+        EXPECT_EQ(errors().size(), row.errors);
+        EXPECT_EQ(opener.openedFolders().count(folder), opensBefore + 1 + 7)
+            << "at once, then after 1, 5, 21, 81, 141, 201 and 261 s";
+        EXPECT_TRUE(emitted.empty());
+
+        // It can be read now: watched at the next look, quietly, and what it holds counts.
+        opener.allowOpens(folder);
+        advanceTo(start + 321'000);
+        ASSERT_TRUE(refused.isWatching());
+        advanceTo(start + 322'000);
+        EXPECT_EQ(warnings().size(), row.warned.size());
+        EXPECT_EQ(errors().size(), row.errors);
+        if (row.errors == 0) {
+            EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")),
+                      QStringList{QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder)});
+            EXPECT_EQ(emitted, (std::vector<Emission>{{start + 321'400, 440}, {start + 321'400, 730}}));
+        }
+        refused.stopWatching();
+    }
+}
+
+TEST_F(StatsWatcherTest, AFolderThatIsNotThereIsWatchedAtOnceWhenTheFolderAboveItReportsItsWay)
+{
+    watcher.reset();
+    const QString steamDir = steam->steamDir();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = steam->statsDir();
+    QDir(appcache).removeRecursively();
+    StatsFileWatcher waiting(folder, settings);
+    waiting.streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
+    const qint64 start = clock.monotonicMs();
+    ASSERT_NE(opener.currentOf(steamDir), nullptr) << "the nearest folder above that is there";
+
+    // Entries off the way change nothing; "appcache" moves the watch down to it.
+    ASSERT_TRUE(QDir().mkpath(appcache));
+    opener.currentOf(steamDir)->sendChange(QStringLiteral("logs"), FolderWatchEvent::Kind::created);
+    EXPECT_EQ(opener.currentOf(appcache), nullptr);
+    opener.currentOf(steamDir)->sendChange(QStringLiteral("appcache"), FolderWatchEvent::Kind::created);
+    ASSERT_NE(opener.currentOf(appcache), nullptr);
+    EXPECT_EQ(opener.currentOf(steamDir), nullptr) << "the watch moved down";
+
+    // The stats folder comes, but cannot be read yet; then it can (its mode changed).
+    ASSERT_TRUE(QDir().mkpath(folder));
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    opener.refuseOpens(folder, EACCES);
+    advanceTo(start + 200);
+    opener.currentOf(appcache)->sendChange(QStringLiteral("stats"), FolderWatchEvent::Kind::created);
+    EXPECT_FALSE(waiting.isWatching());
+    opener.allowOpens(folder);
+    advanceTo(start + 300);
+    opener.currentOf(appcache)->sendChange(QStringLiteral("stats"), FolderWatchEvent::Kind::modified);
+    ASSERT_TRUE(waiting.isWatching());
+    EXPECT_FALSE(waiting.isWaitingForFolder());
+    EXPECT_EQ(opener.currentOf(appcache), nullptr) << "the folder above is no longer watched";
+    advanceTo(start + 1000);
+    EXPECT_EQ(emitted, (std::vector<Emission>{{start + 700, 440}}));
+    EXPECT_EQ(log->messages(LogLevel::info),
+              (QStringList{QStringLiteral("[steam] stats folder %1 is missing — live updates are off until it comes").arg(folder),
+                           QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder)}));
+    EXPECT_TRUE(warnings().isEmpty());
+    waiting.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, EveryReattachCountsTheStatsFilesChangedSinceTheLostWatchWasAttached)
+{
+    // Written long before the watch was attached: its changes were seen, or predate it.
+    const QString old = steam->writeFile(QStringLiteral("appcache/stats/") + statsFile(101, 10), "old");
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(oldFile.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    oldFile.close();
+    watcher.reset();
+    StatsFileWatcher live(steam->statsDir(), settings);
+    live.streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
+    const qint64 start = clock.monotonicMs();
+
+    // The folder is swapped: the watch ends, the first re-attach fails, and meanwhile
+    // two games (of two accounts) write their stats and a schema file changes. Only the
+    // stats files changed since the lost watch was attached count.
+    opener.current()->sendEnd();
+    opener.failNextOpens({QStringLiteral("busy")});
+    advanceTo(start + 1000);
+    ASSERT_FALSE(live.isWatching());
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    steam->writeUserStats(202, 730, {{"1", "0", 1000}});
+    steam->writeSchema(570, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+    advanceTo(start + 5000);
+    ASSERT_TRUE(live.isWatching());
+    advanceTo(start + 6000);
+    std::vector<int> heard;
+    for (const Emission& e : emitted) {
+        EXPECT_EQ(e.atMs, start + 5400);
+        heard.push_back(e.appId);
+    }
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<int>{440, 730}));
+
+    live.stopWatching();
 }
 
 TEST_F(StatsWatcherTest, TheHolderPassesEqualIdsAgain)
@@ -337,13 +488,8 @@ TEST_F(StatsWatcherTest, AStatsFileWrittenInARealFolderIsReportedAndTheWatchSurv
     ClockOverride systemTime(Clock::system());
     QDir().mkpath(steam->statsDir());
     const QString folder = QFileInfo(steam->statsDir()).canonicalFilePath();
-    StatsWatchSettings real;
-    real.debounce = 20ms;
-    real.maxWait = 100ms;
-    real.initialBackoff = 20ms;
-    real.maxBackoff = 200ms;
     std::vector<int> heard;
-    StatsFileWatcher live(folder, real);
+    StatsFileWatcher live(folder, realWatchSettings(20ms, 200ms));
     live.streamChanges([&](int appId) { heard.push_back(appId); });
     ASSERT_TRUE(live.isWatching());
 
@@ -362,5 +508,56 @@ TEST_F(StatsWatcherTest, AStatsFileWrittenInARealFolderIsReportedAndTheWatchSurv
     steam->writeUserStats(101, 730, {{"1", "0", 1000}});
     ASSERT_TRUE(spinUntil([&] { return !heard.empty() && heard.back() == 730; }));
     EXPECT_EQ(heard.front(), 440);
+    live.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, AStatsFolderThatComesLaterIsWatchedWithinMomentsOfItsArrivalInARealFolder)
+{
+    // The platform's own watch on the system clock, with a back-off far longer than the
+    // test: only the watch of the folder above can see it come.
+    ClockOverride systemTime(Clock::system());
+    watcher.reset();
+    const QString appcache = steam->steamDir() + QStringLiteral("/appcache");
+    QDir(appcache).removeRecursively();
+    const QString folder = QFileInfo(steam->steamDir()).canonicalFilePath() + QStringLiteral("/appcache/stats");
+    std::vector<int> heard;
+    StatsFileWatcher waiting(folder, realWatchSettings(60s, 60s));
+    waiting.streamChanges([&](int appId) { heard.push_back(appId); });
+    ASSERT_TRUE(waiting.isWaitingForFolder());
+
+    // Two folders of the way come one after the other, then a game's stats file.
+    ASSERT_TRUE(QDir().mkdir(appcache));
+    QCoreApplication::processEvents(); // the first arrival is usually seen alone
+    ASSERT_TRUE(QDir().mkdir(folder));
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<int>{440});
+    EXPECT_TRUE(waiting.isWatching());
+    steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard.back(), 730);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
+    waiting.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, AStatsFileWrittenWhileARealWatchIsAttachedAgainIsReported)
+{
+    ClockOverride systemTime(Clock::system());
+    watcher.reset();
+    const QString folder = QFileInfo(steam->statsDir()).canonicalFilePath();
+    std::vector<int> heard;
+    StatsFileWatcher live(folder, realWatchSettings(200ms, 200ms));
+    live.streamChanges([&](int appId) { heard.push_back(appId); });
+    ASSERT_TRUE(live.isWatching());
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+
+    // Swapped for a new folder that a game writes to before the watch is attached to it.
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".old")));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+    ASSERT_TRUE(spinUntil([&] { return heard.back() == 730; })) << "only a later write would have told";
+    EXPECT_TRUE(live.isWatching());
+    EXPECT_EQ(warnings(), QStringList{lostWarning("watch closed", 200)});
     live.stopWatching();
 }
