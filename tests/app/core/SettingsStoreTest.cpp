@@ -361,6 +361,7 @@ TEST(SettingsStore, WhenSavesEndedWaitsForEverySaveQueuedSoFar)
     EXPECT_FALSE(ended.isFinished());
     store.openGate();
     EXPECT_TRUE(kestrovin::test::spinUntil([&] { return ended.isFinished(); }));
+    EXPECT_TRUE(failing.isFinished());
     EXPECT_TRUE(saving.isFinished()) << "ended after the last save queued before it";
     EXPECT_FALSE(ended.isCanceled()) << "a failed save does not fail the wait";
     EXPECT_EQ(store.lastWritten(), changed(2));
