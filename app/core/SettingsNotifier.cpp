@@ -54,7 +54,8 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
     ++m_savesInFlight;
     std::exception_ptr error;
     try {
-        co_await store->saveSettings(settings);
+        // The window's placement is window placement's to save.
+        co_await store->saveSettings(settings, SettingsStore::Fields::preferences);
     } catch (...) {
         error = std::current_exception();
     }
@@ -67,7 +68,7 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(AppSettings settings)
         logError(QStringLiteral("[settings] save rejected → change taken back"), error, stackTraceOf(error));
         // Taken back to what the file holds, as the store does: with two overlapping saves
         // that both failed, the state before this change was itself never written.
-        setState(store->lastWritten());
+        setState(withStorePlacement(store->lastWritten()));
         co_return false;
     }
     // A newer change was made while this one was being written. It carries this change
@@ -104,12 +105,16 @@ QFuture<void> SettingsNotifier::whenSavesEnded()
 
 AppSettings SettingsNotifier::changedState(const AppSettings::Changes& changes) const
 {
-    AppSettings next = copyWithSettings(state(), changes);
+    return withStorePlacement(copyWithSettings(state(), changes));
+}
+
+AppSettings SettingsNotifier::withStorePlacement(AppSettings settings)
+{
     if (const auto store = registeredSettingsStore()) {
-        next.windowBounds = store->current().windowBounds;
-        next.windowMaximized = store->current().windowMaximized;
+        settings.windowBounds = store->current().windowBounds;
+        settings.windowMaximized = store->current().windowMaximized;
     }
-    return next;
+    return settings;
 }
 
 QCoro::Task<bool> SettingsNotifier::setHideGuaranteed(bool value)

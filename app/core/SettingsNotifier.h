@@ -20,6 +20,7 @@ public:
     // The registered store's current record, or the defaults when no store is registered.
     AppSettings build(Ref ref) override;
 
+    // Saves every field but the window's placement, which window placement saves itself.
     // True when saved, or when no store is registered; false when the save failed and
     // the change was taken back. A save that fails after a newer change was made takes
     // nothing back: the newer change carries this one unless it replaced it, so the
@@ -39,9 +40,11 @@ public:
 
 private:
     // The state with the given changes. The window's bounds and maximized flag come from
-    // the store, which window placement keeps up to date, so a setting change never
-    // writes back an old window position.
+    // the store, which window placement keeps up to date; a setting's save never writes
+    // them (window placement saves them itself).
     AppSettings changedState(const AppSettings::Changes& changes) const;
+    // `settings` with the window's placement that the store holds now.
+    static AppSettings withStorePlacement(AppSettings settings);
 
     void saveEnded();
     // Ends when no save made through this notifier is in flight any more.

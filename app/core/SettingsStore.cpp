@@ -6,6 +6,7 @@
 #include "app/core/JsonRead.h"
 #include "app/core/ServiceLocator.h"
 #include "engine/async/BackgroundWorker.h"
+#include "engine/async/SharedFuture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,31 @@ namespace kestrovin {
 namespace {
 
 constexpr int saveKey = 0; // one chain for the whole store
+
+// `into` with the given fields taken from `from`.
+AppSettings withFieldsOf(AppSettings into, const AppSettings& from, SettingsStore::Fields fields)
+{
+    if (fields != SettingsStore::Fields::windowPlacement) {
+        into.hideGuaranteed = from.hideGuaranteed;
+        into.libraryFilter = from.libraryFilter;
+        into.themeMode = from.themeMode;
+        into.lastOpenedAppId = from.lastOpenedAppId;
+        into.requestedAppIds = from.requestedAppIds;
+        into.reportedAppIds = from.reportedAppIds;
+        into.crashReportsEnabled = from.crashReportsEnabled;
+    }
+    if (fields != SettingsStore::Fields::preferences) {
+        into.windowBounds = from.windowBounds;
+        into.windowMaximized = from.windowMaximized;
+    }
+    return into;
+}
+
+// Whether `settings` and `other` agree on the given fields.
+bool sameFieldsIn(const AppSettings& settings, const AppSettings& other, SettingsStore::Fields fields)
+{
+    return withFieldsOf(settings, other, fields) == settings;
+}
 
 // What the worker makes of "settings.json": the defaults when it is missing, and also
 // when it cannot be read, which is noted so the next save keeps the bad file.
@@ -129,32 +155,43 @@ QCoro::Task<AppSettings> SettingsStore::loadSettings()
     co_return read.settings;
 }
 
-QFuture<void> SettingsStore::saveSettings(AppSettings settings)
+QFuture<void> SettingsStore::saveSettings(AppSettings settings, Fields fields)
 {
-    m_current = settings;
+    m_current = withFieldsOf(m_current, settings, fields);
     QPointer<SettingsStore> self(this);
     // The chain keeps the job (and so its captures) until its turn has ended.
-    return m_saveChain.run(saveKey, [self, settings]() -> QCoro::Task<> {
+    return m_saveChain.run(saveKey, [self, settings, fields]() -> QCoro::Task<> {
         if (!self)
             co_return;
-        co_await self->saveInTurn(settings);
+        co_await self->saveInTurn(settings, fields);
     });
 }
 
-QCoro::Task<> SettingsStore::saveInTurn(AppSettings settings)
+QFuture<void> SettingsStore::whenSavesEnded()
+{
+    if (!m_saveChain.isBusy(saveKey))
+        return readyFuture();
+    // A turn of its own, after every save queued so far.
+    return m_saveChain.run(saveKey, []() -> QCoro::Task<> { co_return; });
+}
+
+QCoro::Task<> SettingsStore::saveInTurn(AppSettings settings, Fields fields)
 {
     QPointer<SettingsStore> self(this);
+    // Made when the turn comes, over what the file holds by then: the other fields are
+    // the ones confirmed, not those of a change still in flight or already taken back.
+    const AppSettings record = withFieldsOf(m_lastWritten, settings, fields);
     try {
-        co_await writeSettingsFile(settings);
+        co_await writeSettingsFile(record);
     } catch (...) {
-        // Roll back only a change nobody has replaced since, and only to a record that
-        // really reached the file.
-        if (self && self->m_current == settings)
-            self->m_current = self->m_lastWritten;
+        // Roll back only fields nobody has changed since, and only to values that really
+        // reached the file.
+        if (self && sameFieldsIn(self->m_current, settings, fields))
+            self->m_current = withFieldsOf(self->m_current, self->m_lastWritten, fields);
         throw;
     }
     if (self)
-        self->m_lastWritten = settings;
+        self->m_lastWritten = record;
 }
 
 QCoro::Task<> SettingsStore::writeSettingsFile(AppSettings settings)

@@ -34,16 +34,30 @@ public:
     // except for the crash-report consent, read on its own: its stored value (absent: the
     // default) when that reads, else off. Only an unusable folder fails.
     QCoro::Task<AppSettings> loadSettings();
-    // Makes the record current at once and queues its write behind earlier saves. When
-    // the write fails and no newer change was made, the record falls back to the last
-    // one written; the future then fails with the write's error.
-    QFuture<void> saveSettings(AppSettings settings);
+    // The fields one save changes.
+    enum class Fields {
+        all,
+        // Every field but the window's placement: what the settings holder changes.
+        preferences,
+        // `windowBounds` and `windowMaximized`: what window placement changes.
+        windowPlacement,
+    };
+
+    // Makes the given fields of `settings` current at once and queues their write behind
+    // earlier saves. The write puts them over the record last written, so it never carries
+    // another save's change that has not reached the file: a change whose own write fails
+    // and is taken back reaches the file through no other save. When the write fails and
+    // those fields were not changed since, they fall back to the ones last written; the
+    // future then fails with the write's error.
+    QFuture<void> saveSettings(AppSettings settings, Fields fields = Fields::all);
+    // Ends when every save queued so far has ended, however it ended.
+    QFuture<void> whenSavesEnded();
     // One write through "settings.json.tmp". Throws StorageError. (Virtual so that tests
     // can fail chosen writes.)
     virtual QCoro::Task<> writeSettingsFile(AppSettings settings);
 
 private:
-    QCoro::Task<> saveInTurn(AppSettings settings);
+    QCoro::Task<> saveInTurn(AppSettings settings, Fields fields);
     QCoro::Task<> keepBadFile(QString folder);
 
     std::optional<QString> m_directory;

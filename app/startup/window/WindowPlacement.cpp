@@ -287,14 +287,20 @@ QCoro::Task<> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::
                                      bool maximized)
 {
     const AppSettings& current = store->current();
-    if (current.windowBounds == bounds && current.windowMaximized == maximized)
+    if (current.windowBounds == bounds && current.windowMaximized == maximized) {
+        // Already the store's, though its write may still wait behind others: the flush
+        // at close ends only once that write has ended too.
+        co_await store->whenSavesEnded();
         co_return;
+    }
     AppSettings changed = current;
     if (bounds)
         changed.windowBounds = bounds;
     changed.windowMaximized = maximized;
     try {
-        co_await store->saveSettings(changed);
+        // Only the placement: the other fields are the settings holder's, and a change of
+        // theirs still being saved is not this save's to write.
+        co_await store->saveSettings(changed, SettingsStore::Fields::windowPlacement);
     } catch (...) {
         logWindowPlacementError(QStringLiteral("persisting window placement failed"), std::current_exception());
     }

@@ -45,8 +45,9 @@ QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std
 QCoro::Task<> confirmGeometry(RestoreVerifier verifier, WindowBounds placement);
 bool sameWithinTolerance(const WindowBounds& actual, const WindowBounds& placement, double tolerance = 4);
 
-// Saves the placement through the store unless the store already holds it; a none
-// `bounds` keeps the stored bounds. Never throws: a failed save is logged.
+// Saves the placement through the store unless the store already holds it (then waits
+// for the store's pending writes, which may hold it); a none `bounds` keeps the stored
+// bounds. Never throws: a failed save is logged.
 QCoro::Task<> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::optional<WindowBounds> bounds,
                                      bool maximized);
 

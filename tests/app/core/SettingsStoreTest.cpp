@@ -5,6 +5,7 @@
 #include "engine/async/SharedFuture.h"
 #include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
+#include "tests/app/core/WriteTurnStore.h"
 #include "tests/support/Await.h"
 
 #include <QDir>
@@ -285,4 +286,83 @@ TEST(SettingsStore, ASettingsFileThatIsNoRegularFileCountsAsUnreadable)
         EXPECT_EQ(loading.result(), copyWithSettings(AppSettings(), {.crashReportsEnabled = false}));
         EXPECT_FALSE(QFileInfo(path).isFile()) << "a load leaves the file alone";
     }
+}
+
+TEST(SettingsStore, ASaveWritesItsOwnFieldsOverTheRecordLastWritten)
+{
+    // A preferences change (hide guaranteed) and a placement change, the second made while
+    // the first is being written. Each write holds its own fields and, for the others,
+    // what reached the file before it: a change whose write failed is written by no other.
+    struct Row {
+        const char* name;
+        bool placementFirst;
+        QSet<int> failingTurns;
+        bool hideKept;
+        bool placementKept;
+    };
+    const Row rows[] = {
+        {"both saved", false, {}, true, true},
+        {"preferences fail, placement follows", false, {0}, false, true},
+        {"placement fails, preferences follow", true, {0}, true, false},
+        {"placement saved, preferences fail", true, {1}, false, true},
+        {"both fail", false, {0, 1}, false, false},
+    };
+    const WindowBounds moved{40, 50, 1024, 700};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeStandardDirs dirs;
+        test::WriteTurnStore store;
+        await(store.loadSettings());
+        const auto hide = [&] {
+            return store.saveSettings(copyWithSettings(store.current(), {.hideGuaranteed = true}),
+                                      SettingsStore::Fields::preferences);
+        };
+        const auto place = [&] {
+            return store.saveSettings(copyWithSettings(store.current(), {.windowBounds = moved, .windowMaximized = true}),
+                                      SettingsStore::Fields::windowPlacement);
+        };
+        store.holdFirstWrite(row.failingTurns);
+        const QFuture<void> first = row.placementFirst ? place() : hide();
+        const QFuture<void> second = row.placementFirst ? hide() : place();
+        EXPECT_TRUE(store.current().hideGuaranteed);
+        EXPECT_EQ(store.current().windowBounds, moved);
+        store.openGate();
+        EXPECT_TRUE(kestrovin::test::spinUntil([&] { return first.isFinished() && second.isFinished(); }));
+
+        AppSettings expected;
+        if (row.hideKept)
+            expected.hideGuaranteed = true;
+        if (row.placementKept) {
+            expected.windowBounds = moved;
+            expected.windowMaximized = true;
+        }
+        EXPECT_EQ(store.current(), expected);
+        EXPECT_EQ(store.lastWritten(), expected);
+        const QString path = dirs.file(QStringLiteral("settings.json"));
+        if (row.failingTurns.size() < 2) {
+            EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), expected);
+        } else {
+            EXPECT_FALSE(QFile::exists(path)) << "nothing was ever written";
+        }
+    }
+}
+
+TEST(SettingsStore, WhenSavesEndedWaitsForEverySaveQueuedSoFar)
+{
+    FakeStandardDirs dirs;
+    test::WriteTurnStore store;
+    await(store.loadSettings());
+    EXPECT_TRUE(store.whenSavesEnded().isFinished()) << "nothing queued";
+    store.holdFirstWrite({0});
+    const QFuture<void> failing = store.saveSettings(changed(1));
+    const QFuture<void> saving = store.saveSettings(changed(2));
+    const QFuture<void> ended = store.whenSavesEnded();
+    kestrovin::test::drainEvents();
+    EXPECT_FALSE(ended.isFinished());
+    store.openGate();
+    EXPECT_TRUE(kestrovin::test::spinUntil([&] { return ended.isFinished(); }));
+    EXPECT_TRUE(failing.isFinished());
+    EXPECT_TRUE(saving.isFinished()) << "ended after the last save queued before it";
+    EXPECT_FALSE(ended.isCanceled()) << "a failed save does not fail the wait";
+    EXPECT_EQ(store.lastWritten(), changed(2));
 }

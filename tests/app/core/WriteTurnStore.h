@@ -13,8 +13,10 @@ namespace kestrovin::test {
 
 // A settings store that fails the writes whose turn (counted from 0) is listed. When a
 // gate is set, the first write waits for it, so that a second change is made while the
-// first one is still being written.
-class WriteTurnStore : public SettingsStore {
+// first one is still being written. The writes that pass go on to `Base`'s (the file,
+// or a store that keeps them in memory).
+template<typename Base>
+class WriteTurns : public Base {
 public:
     QSet<int> failingTurns;
     std::shared_ptr<QPromise<void>> firstWriteGate;
@@ -49,8 +51,10 @@ public:
         }
         if (failingTurns.contains(mine))
             throw StorageError(QStringLiteral("disk full"));
-        co_await SettingsStore::writeSettingsFile(settings);
+        co_await Base::writeSettingsFile(settings);
     }
 };
+
+using WriteTurnStore = WriteTurns<SettingsStore>;
 
 } // namespace kestrovin::test

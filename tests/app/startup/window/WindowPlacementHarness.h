@@ -6,6 +6,7 @@
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "engine/channels/ChannelRegistry.h"
+#include "tests/app/core/WriteTurnStore.h"
 #include "tests/app/startup/window/FakeWindowControl.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,10 @@ namespace kestrovin {
 inline void PrintTo(const WindowBounds& bounds, std::ostream* out)
 {
     *out << "(" << bounds.x << ", " << bounds.y << ") " << bounds.width << " x " << bounds.height;
+}
+inline void PrintTo(const AppSettings& settings, std::ostream* out)
+{
+    *out << settingsToJson(settings).toCompactJson().toStdString();
 }
 } // namespace kestrovin
 
@@ -51,7 +56,7 @@ struct TaskOutcome {
 };
 
 // Virtual time, a captured log, the fake window control on an installed registry and
-// a store holding the saved placement.
+// a store holding the saved placement (whose writes can be held or failed by turn).
 class WindowPlacementHarness : public ::testing::Test {
 protected:
     WindowPlacementHarness();
@@ -75,7 +80,7 @@ protected:
     LogSinkRegistration logRegistration{log};
     ChannelRegistry registry;
     FakeWindowControl window{registry};
-    std::shared_ptr<MemorySettingsStore> store = std::make_shared<MemorySettingsStore>();
+    std::shared_ptr<WriteTurns<MemorySettingsStore>> store = std::make_shared<WriteTurns<MemorySettingsStore>>();
 
 private:
     std::vector<QCoro::Task<>> m_running;
