@@ -9,9 +9,11 @@
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/StatusToast.h"
 #include "app/ui/kit/ToastLayer.h"
+#include "app/ui/showcase/ShowcaseCollage.h"
 #include "app/ui/showcase/ShowcasePage.h"
 #include "app/ui/showcase/ShowcaseRendering.h"
 #include "app/ui/showcase/ShowcaseResultDialog.h"
+#include "app/ui/showcase/ShowcaseText.h"
 #include "app/ui/showcase/UiImages.h"
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"
@@ -116,7 +118,7 @@ protected:
                                co_return item;
                            }))
                 .add(urlImageLoaderProvider, ValueProvider<UrlImageLoader>([](Ref) -> UrlImageLoader {
-                         return [](QString url) -> QCoro::Task<QImage> {
+                         return [](QString url, QSize) -> QCoro::Task<QImage> {
                              if (url.contains(QStringLiteral("/13.")))
                                  throw std::runtime_error("no such cover");
                              co_return test::countedImage(Qt::yellow);
@@ -126,15 +128,22 @@ protected:
                          return [](bool) -> QCoro::Task<std::optional<QImage>> { co_return test::countedImage(Qt::gray, 8, 8); };
                      }))
                 .add(collageRendererProvider, ValueProvider<CollageRenderer>([](Ref) -> CollageRenderer { return fakeRender; })));
+        gameCount = int(games.size());
         page = std::make_unique<ShowcasePage>(*container);
         page->resize(900, 800);
         page->show();
         test::spinUntil([&] { return page->games().size() == games.size(); });
     }
     void press() { QTest::mouseClick(page->createButton()->button(), Qt::LeftButton); }
-    bool coverHolderExists(int appId) const { return container->exists(showcaseCoverImageProvider(appId)); }
+    // The page's covers are held per tile size: the FHD tile of the page's list.
+    bool coverHolderExists(int appId) const
+    {
+        const QSize tilePixels = collageTilePixels(ShowcaseSize::fhd, platinumCountText(gameCount).toUpper(), gameCount);
+        return container->exists(showcaseCoverImageProvider(appId, tilePixels));
+    }
 
     RenderLog m_renders;
+    int gameCount = 0;
     std::shared_ptr<CapturingLogSink> sink;
     std::unique_ptr<LogSinkRegistration> registration;
     test::FakeStandardDirs dirs;
@@ -162,6 +171,7 @@ TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
     press();
     ASSERT_TRUE(test::spinUntil([&] { return m_renders.calls == 1; }));
     EXPECT_TRUE(page->state().creating);
+    EXPECT_TRUE(coverHolderExists(11));
     EXPECT_TRUE(page->createButton()->isBusy());
     EXPECT_FALSE(page->createButton()->button()->isEnabled());
     // A second press while busy starts nothing.
