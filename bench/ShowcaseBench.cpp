@@ -143,9 +143,11 @@ private:
     bool m_failed = false;
 };
 
+constexpr int firstCoverAppId = 10;
+
 int coverIndexOf(int appId)
 {
-    return appId - 10;
+    return appId - firstCoverAppId;
 }
 
 // The page over the cover files: each game's store item names its capsule as a file:
@@ -159,14 +161,6 @@ std::unique_ptr<Container> showcaseContainer(const CoverFiles& files, QList<Owne
         return item;
     };
     return std::make_unique<Container>(test::showcasePageHolders(std::move(games), storeItemOf, files.cacheFolder()));
-}
-
-ShowcaseResultDialog* shownResult()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ShowcaseResultDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
 }
 
 // Starts the process's peak resident memory again from what it holds now, so that the
@@ -185,13 +179,7 @@ void BM_ShowcasePeakMemory(benchmark::State& state)
         state.SkipWithError("the cover files could not be written");
         return;
     }
-    QList<OwnedGame> games;
-    for (int i = 0; i < showcaseGameCount; ++i) {
-        OwnedGame game;
-        game.appid = 10 + i;
-        game.name = QStringLiteral("Platinum Game %1").arg(i);
-        games << game;
-    }
+    const QList<OwnedGame> games = test::numberedGames(showcaseGameCount, firstCoverAppId, QStringLiteral("Platinum Game"));
     for (auto _ : state) {
         state.PauseTiming();
         auto container = showcaseContainer(files, games);
@@ -206,14 +194,14 @@ void BM_ShowcasePeakMemory(benchmark::State& state)
         state.counters["rss_before_mb"] = statusMiB("VmRSS:");
         state.ResumeTiming();
         page->createButton()->button()->click();
-        if (!test::spinUntil([] { return shownResult() != nullptr; }, 300000)) {
+        if (!test::spinUntil([] { return !test::shownShowcaseResults().isEmpty(); }, 300000)) {
             state.SkipWithError("no showcase was made");
             return;
         }
         state.PauseTiming();
         state.counters["peak_rss_mb"] = statusMiB("VmHWM:");
-        shownResult()->closeButton()->click();
-        test::spinUntil([] { return shownResult() == nullptr; }, 30000);
+        test::shownShowcaseResults().first()->closeButton()->click();
+        test::spinUntil([] { return test::shownShowcaseResults().isEmpty(); }, 30000);
         page.reset();
         container.reset();
         QCoreApplication::processEvents();

@@ -11,7 +11,6 @@
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,15 +75,6 @@ struct CollageSeen {
 };
 CollageSeen* collageSeen = nullptr;
 
-QList<ShowcaseResultDialog*> shownResults()
-{
-    QList<ShowcaseResultDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ShowcaseResultDialog*>(widget); dialog && dialog->isVisible())
-            dialogs << dialog;
-    return dialogs;
-}
-
 // The drawn size of every tile, from the collage's own layout, and the device pixels
 // that cover it.
 QSizeF drawnTileSize(ShowcaseSize size, int count)
@@ -111,7 +101,7 @@ protected:
     void SetUp() override { collageSeen = &m_seen; }
     void TearDown() override
     {
-        for (ShowcaseResultDialog* dialog : shownResults())
+        for (ShowcaseResultDialog* dialog : test::shownShowcaseResults())
             delete dialog;
         page.reset();
         container.reset();
@@ -139,13 +129,7 @@ protected:
     void makePage(int count)
     {
         writeCovers(count);
-        QList<OwnedGame> games;
-        for (int i = 0; i < count; ++i) {
-            OwnedGame game;
-            game.appid = 100 + i;
-            game.name = QStringLiteral("Game %1").arg(i);
-            games << game;
-        }
+        const QList<OwnedGame> games = test::numberedGames(count, 100, QStringLiteral("Game"));
         const auto storeItemOf = [this](int appId) {
             const int index = appId - 100;
             StoreItem item;
@@ -176,12 +160,12 @@ protected:
     {
         page->selectSize(size);
         QTest::mouseClick(page->createButton()->button(), Qt::LeftButton);
-        if (!test::spinUntil([] { return !shownResults().isEmpty(); }, 60000))
+        if (!test::spinUntil([] { return !test::shownShowcaseResults().isEmpty(); }, 60000))
             return {};
-        ShowcaseResultDialog* dialog = shownResults().first();
+        ShowcaseResultDialog* dialog = test::shownShowcaseResults().first();
         const QImage picture = QImage::fromData(dialog->pngBytes(), "PNG");
         dialog->closeButton()->click();
-        test::spinUntil([] { return shownResults().isEmpty(); });
+        test::spinUntil([] { return test::shownShowcaseResults().isEmpty(); });
         return picture;
     }
 

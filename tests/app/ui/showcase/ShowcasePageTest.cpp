@@ -1,4 +1,5 @@
 #include "LiveImages.h"
+#include "ShowcasePageHolders.h"
 
 #include "app/core/AppLog.h"
 #include "app/steam/online/StoreItemProviders.h"
@@ -73,15 +74,6 @@ QCoro::Task<QByteArray> fakeRender(CollageInputs inputs)
     co_return bytes;
 }
 
-QList<ShowcaseResultDialog*> openDialogs()
-{
-    QList<ShowcaseResultDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ShowcaseResultDialog*>(widget); dialog && dialog->isVisible())
-            dialogs << dialog;
-    return dialogs;
-}
-
 class ShowcasePageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +87,7 @@ protected:
         page.reset();
         container.reset();
         renders = nullptr;
-        for (ShowcaseResultDialog* dialog : openDialogs())
+        for (ShowcaseResultDialog* dialog : test::shownShowcaseResults())
             delete dialog;
     }
 
@@ -177,7 +169,7 @@ TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
     // A second press while busy starts nothing.
     runButtonAction(QStringLiteral("showcase"), ShowcasePage::createShowcase(QPointer(page.get()), page->games()));
     m_renders.gate->finish();
-    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !test::shownShowcaseResults().isEmpty(); }));
     EXPECT_EQ(m_renders.calls, 1);
     EXPECT_EQ(m_renders.tilesWithImage, (QList<bool>{true, false, true}));
     EXPECT_EQ(m_renders.names, (QStringList{"Alpha", "Broken", "Gamma"}));
@@ -186,8 +178,8 @@ TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
     EXPECT_FALSE(coverHolderExists(13));
     EXPECT_FALSE(coverHolderExists(17));
     EXPECT_EQ(test::liveImages.load(), 0);
-    QTest::mouseClick(openDialogs().first()->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::spinUntil([&] { return openDialogs().isEmpty(); }));
+    QTest::mouseClick(test::shownShowcaseResults().first()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::spinUntil([&] { return test::shownShowcaseResults().isEmpty(); }));
 }
 
 TEST_F(ShowcasePageTest, FailingRenderReenablesTheButtonLogsOnceAndOpensNoDialog)
@@ -199,7 +191,7 @@ TEST_F(ShowcasePageTest, FailingRenderReenablesTheButtonLogsOnceAndOpensNoDialog
     EXPECT_EQ(sink->messages(LogLevel::error), QStringList{"[showcase] action failed"});
     EXPECT_FALSE(page->state().creating);
     EXPECT_TRUE(page->createButton()->button()->isEnabled());
-    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_TRUE(test::shownShowcaseResults().isEmpty());
     EXPECT_FALSE(coverHolderExists(11));
     EXPECT_EQ(test::liveImages.load(), 0);
 }
@@ -215,7 +207,7 @@ TEST_F(ShowcasePageTest, PageGoneMidRenderOpensNoDialog)
     m_renders.gate->finish();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_TRUE(test::shownShowcaseResults().isEmpty());
     EXPECT_FALSE(coverHolderExists(11));
     EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty());
 }
@@ -237,8 +229,8 @@ TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
     const auto giveBack = qScopeGuard([&] { page->setParent(nullptr); });
     dirs.setDownloads(dirs.rootPath() + QStringLiteral("/Downloads"));
     press();
-    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
-    ShowcaseResultDialog* dialog = openDialogs().first();
+    ASSERT_TRUE(test::spinUntil([&] { return !test::shownShowcaseResults().isEmpty(); }));
+    ShowcaseResultDialog* dialog = test::shownShowcaseResults().first();
     // 70 % of the 640 wide window less the dialog's margins, in the collage's shape.
     QWidget* picture = dialog->pictureView();
     EXPECT_NEAR(picture->width(), 448 - 48, 2);
