@@ -1,18 +1,32 @@
 // The two saved pictures, painted and encoded in a worker as the app does: the Platinum
 // Showcase collage of 60 covers at FHD and UHD, and one perfect game's card (goal:
-// under 250 ms).
+// under 250 ms). And the peak resident memory while the Showcase page makes the FHD
+// collage of 1,000 platinum games whose 600 x 900 covers are files (goal: under
+// 300 MB); run that one alone (--benchmark_filter=BM_ShowcasePeakMemory), since the
+// peak is the process's.
+#include "bench/BenchFigures.h"
+#include "app/ui/kit/KitButton.h"
 #include "app/ui/showcase/PerfectGameCard.h"
 #include "app/ui/showcase/ShowcaseCollage.h"
+#include "app/ui/showcase/ShowcasePage.h"
+#include "app/ui/showcase/ShowcaseResultDialog.h"
 #include "app/ui/showcase/ShowcaseSizes.h"
 #include "engine/canvas/AssetFonts.h"
+#include "engine/state/Container.h"
+#include "tests/app/ui/showcase/ShowcasePageHolders.h"
+#include "tests/support/Await.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
 using namespace kestrovin;
+using namespace kestrovin::bench;
 
 namespace {
 
@@ -94,8 +108,110 @@ void BM_PerfectGameCard(benchmark::State& state)
     }
 }
 
+constexpr int showcaseGameCount = 1000;
+
+QByteArray coverJpeg(int seed)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    cover(seed).save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// One 600 x 900 JPEG file per game, as Steam's library cache keeps them; a few
+// different pictures written under many names, since each name is its own load.
+class CoverFiles {
+public:
+    CoverFiles()
+    {
+        QList<QByteArray> pictures;
+        for (int seed = 0; seed < 16; ++seed)
+            pictures << coverJpeg(seed);
+        for (int i = 0; i < showcaseGameCount; ++i) {
+            QFile file(path(i));
+            if (!file.open(QIODevice::WriteOnly) || file.write(pictures[i % pictures.size()]) < 0)
+                m_failed = true;
+        }
+    }
+    bool ready() const { return m_folder.isValid() && !m_failed; }
+    QString path(int index) const { return m_folder.filePath(QStringLiteral("%1_library_600x900.jpg").arg(index)); }
+    QString cacheFolder() const { return m_folder.filePath(QStringLiteral("image_cache")); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_failed = false;
+};
+
+constexpr int firstCoverAppId = 10;
+
+int coverIndexOf(int appId)
+{
+    return appId - firstCoverAppId;
+}
+
+// The page over the cover files: each game's store item names its capsule as a file:
+// URL; the decoding, the texture and the painting are the app's own.
+std::unique_ptr<Container> showcaseContainer(const CoverFiles& files, QList<OwnedGame> games)
+{
+    const auto storeItemOf = [&files](int appId) {
+        StoreItem item;
+        item.appId = appId;
+        item.capsuleUrl = QUrl::fromLocalFile(files.path(coverIndexOf(appId))).toString();
+        return item;
+    };
+    return std::make_unique<Container>(test::showcasePageHolders(std::move(games), storeItemOf, files.cacheFolder()));
+}
+
+// Starts the process's peak resident memory again from what it holds now, so that the
+// peak read later is this run's (Linux; where it is refused, the peak since start).
+void restartPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+void BM_ShowcasePeakMemory(benchmark::State& state)
+{
+    const CoverFiles files;
+    if (!files.ready()) {
+        state.SkipWithError("the cover files could not be written");
+        return;
+    }
+    const QList<OwnedGame> games = test::numberedGames(showcaseGameCount, firstCoverAppId, QStringLiteral("Platinum Game"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = showcaseContainer(files, games);
+        auto page = std::make_unique<ShowcasePage>(*container);
+        page->resize(900, 800);
+        page->show();
+        if (!test::spinUntil([&] { return page->games().size() == games.size(); }, 30000)) {
+            state.SkipWithError("the platinum list did not arrive");
+            return;
+        }
+        restartPeakMemory();
+        state.counters["rss_before_mb"] = statusMiB("VmRSS:");
+        state.ResumeTiming();
+        page->createButton()->button()->click();
+        if (!test::spinUntil([] { return !test::shownShowcaseResults().isEmpty(); }, 300000)) {
+            state.SkipWithError("no showcase was made");
+            return;
+        }
+        state.PauseTiming();
+        state.counters["peak_rss_mb"] = statusMiB("VmHWM:");
+        test::shownShowcaseResults().first()->closeButton()->click();
+        test::spinUntil([] { return test::shownShowcaseResults().isEmpty(); }, 30000);
+        page.reset();
+        container.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ShowcasePeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Collage, fhd, ShowcaseSize::fhd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Collage, uhd, ShowcaseSize::uhd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PerfectGameCard)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -103,7 +219,7 @@ BENCHMARK(BM_PerfectGameCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     loadAssetFonts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

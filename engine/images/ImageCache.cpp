@@ -94,37 +94,39 @@ QString ImageCache::fileNameFor(const QUrl& url)
         QCryptographicHash::hash(addressKey(url).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QCoro::Task<QImage> ImageCache::load(QUrl url, QSize decodeSize)
+QCoro::Task<QImage> ImageCache::load(QUrl url, QSize decodeSize, DecodeFit fit)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         throw ImageLoadError(QStringLiteral("Not an image address: %1").arg(shownAddress(url)));
-    const MemoryKey key{addressKey(url), normalisedSize(decodeSize)};
+    const QSize size = normalisedSize(decodeSize);
+    // Without a bound both fits are the image's own size: one decode serves both.
+    const MemoryKey key{addressKey(url), size, size.isNull() ? DecodeFit::within : fit};
     if (const QImage* kept = m_memory.object(key))
         co_return *kept;
     QFuture<QImage> future = m_loads.value(key);
     if (!m_loads.contains(key)) {
-        future = shareTask(loadUncached(QPointer<ImageCache>(this), url, key.size, key));
+        future = shareTask(loadUncached(QPointer<ImageCache>(this), url, key));
         if (!future.isFinished())
             m_loads.insert(key, future);
     }
     co_return co_await future;
 }
 
-QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url, QSize decodeSize, MemoryKey key)
+QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key)
 {
     QImage image;
     std::exception_ptr error;
     try {
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-            image = co_await loadNetwork(self, url, decodeSize);
+            image = co_await loadNetwork(self, url, key.size, key.fit);
         } else if (scheme == QLatin1String("file") || scheme == QLatin1String("asset")) {
             const QString path = scheme == QLatin1String("file")
                                      ? url.toLocalFile()
                                      : assetFilePath(url.path(), self->m_options.programFolder);
             if (path.isEmpty())
                 throw ImageLoadError(QStringLiteral("Not an image file: %1").arg(shownAddress(url)));
-            QFuture<QImage> decoding = self->decodeFileInWorker(path, decodeSize);
+            QFuture<QImage> decoding = self->decodeFileInWorker(path, key.size, key.fit);
             image = co_await decoding;
             if (image.isNull())
                 throw ImageLoadError(QStringLiteral("Cannot read or decode %1").arg(shownAddress(url)));
@@ -144,7 +146,7 @@ QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url
     co_return image;
 }
 
-QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize)
+QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit)
 {
     const QString key = addressKey(url);
 
@@ -158,7 +160,7 @@ QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url,
     if (!self)
         throw cacheClosed();
     if (kept) {
-        QFuture<QImage> decoding = self->decodeFileInWorker(*kept, decodeSize);
+        QFuture<QImage> decoding = self->decodeFileInWorker(*kept, decodeSize, fit);
         const QImage image = co_await decoding;
         if (!image.isNull())
             co_return image;
@@ -183,7 +185,7 @@ QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url,
         throw cacheClosed();
 
     // 3. Kept only once the bytes proved to be an image.
-    QFuture<QImage> decoding = self->decodeInWorker(bytes, decodeSize);
+    QFuture<QImage> decoding = self->decodeInWorker(bytes, decodeSize, fit);
     const QImage image = co_await decoding;
     if (image.isNull())
         throw ImageLoadError(QStringLiteral("The answer from %1 is no image").arg(shownAddress(url)));
@@ -320,25 +322,25 @@ QCoro::Task<> ImageCache::evict(QUrl url)
     co_await forgetStored(QPointer<ImageCache>(this), url);
 }
 
-QFuture<QImage> ImageCache::decodeInWorker(QByteArray bytes, QSize decodeSize) const
+QFuture<QImage> ImageCache::decodeInWorker(QByteArray bytes, QSize decodeSize, DecodeFit fit) const
 {
-    return QtConcurrent::run([bytes, decodeSize, probe = m_options.decodeProbe] {
+    return QtConcurrent::run([bytes, decodeSize, fit, probe = m_options.decodeProbe] {
         if (probe)
             probe();
-        return decodeImage(bytes, decodeSize);
+        return decodeImage(bytes, decodeSize, fit);
     });
 }
 
-QFuture<QImage> ImageCache::decodeFileInWorker(QString path, QSize decodeSize) const
+QFuture<QImage> ImageCache::decodeFileInWorker(QString path, QSize decodeSize, DecodeFit fit) const
 {
-    return QtConcurrent::run([path, decodeSize, probe = m_options.decodeProbe] {
+    return QtConcurrent::run([path, decodeSize, fit, probe = m_options.decodeProbe] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QImage();
         const QByteArray bytes = file.readAll();
         if (probe)
             probe();
-        return decodeImage(bytes, decodeSize);
+        return decodeImage(bytes, decodeSize, fit);
     });
 }
 

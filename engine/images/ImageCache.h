@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/images/DecodeFit.h"
 #include "engine/images/ImageCacheOptions.h"
 
 #include <QCache>
@@ -37,10 +38,10 @@ public:
 
     const QString& folder() const { return m_options.folder; }
 
-    // The image at `url`, decoded to fit `decodeSize` (see decodedSize; an empty size
-    // keeps the image's own). Throws HttpFailure for a failed download and ImageLoadError
-    // for anything else.
-    QCoro::Task<QImage> load(QUrl url, QSize decodeSize = {});
+    // The image at `url`, decoded to fit `decodeSize`, or to cover it (see decodedSize;
+    // an empty size keeps the image's own). Throws HttpFailure for a failed download and
+    // ImageLoadError for anything else.
+    QCoro::Task<QImage> load(QUrl url, QSize decodeSize = {}, DecodeFit fit = DecodeFit::within);
 
     // Forgets `url`: its decoded images of every size, its file and its index row.
     QCoro::Task<> evict(QUrl url);
@@ -55,15 +56,19 @@ private:
     struct MemoryKey {
         QString url;
         QSize size;
-        friend bool operator==(const MemoryKey& a, const MemoryKey& b) { return a.url == b.url && a.size == b.size; }
+        DecodeFit fit = DecodeFit::within;
+        friend bool operator==(const MemoryKey& a, const MemoryKey& b)
+        {
+            return a.url == b.url && a.size == b.size && a.fit == b.fit;
+        }
         friend size_t qHash(const MemoryKey& key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.url, key.size.width(), key.size.height());
+            return qHashMulti(seed, key.url, key.size.width(), key.size.height(), int(key.fit));
         }
     };
 
-    static QCoro::Task<QImage> loadUncached(QPointer<ImageCache> self, QUrl url, QSize decodeSize, MemoryKey key);
-    static QCoro::Task<QImage> loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize);
+    static QCoro::Task<QImage> loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key);
+    static QCoro::Task<QImage> loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit);
     static QCoro::Task<QByteArray> download(QPointer<ImageCache> self, QString key);
     static QCoro::Task<int> openIndex(QPointer<ImageCache> self);
 
@@ -73,8 +78,8 @@ private:
     static QCoro::Task<std::optional<QString>> storedFile(QPointer<ImageCache> self, QUrl url);
     static QCoro::Task<> store(QPointer<ImageCache> self, QUrl url, QByteArray bytes);
     static QCoro::Task<> forgetStored(QPointer<ImageCache> self, QUrl url);
-    QFuture<QImage> decodeInWorker(QByteArray bytes, QSize decodeSize) const;
-    QFuture<QImage> decodeFileInWorker(QString path, QSize decodeSize) const;
+    QFuture<QImage> decodeInWorker(QByteArray bytes, QSize decodeSize, DecodeFit fit) const;
+    QFuture<QImage> decodeFileInWorker(QString path, QSize decodeSize, DecodeFit fit) const;
     void remember(const MemoryKey& key, const QImage& image);
 
     ImageCacheOptions m_options;

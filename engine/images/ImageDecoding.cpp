@@ -8,22 +8,30 @@
 
 namespace kestrovin {
 
-QSize decodedSize(QSize natural, QSize bound)
+QSize decodedSize(QSize natural, QSize bound, DecodeFit fit)
 {
     if (natural.isEmpty())
         return natural;
+    const qreal widthScale = bound.width() > 0 ? qreal(bound.width()) / natural.width() : -1;
+    const qreal heightScale = bound.height() > 0 ? qreal(bound.height()) / natural.height() : -1;
     qreal scale = 1.0;
-    if (bound.width() > 0)
-        scale = std::min(scale, qreal(bound.width()) / natural.width());
-    if (bound.height() > 0)
-        scale = std::min(scale, qreal(bound.height()) / natural.height());
+    if (fit == DecodeFit::within) {
+        if (widthScale > 0)
+            scale = std::min(scale, widthScale);
+        if (heightScale > 0)
+            scale = std::min(scale, heightScale);
+    } else if (widthScale > 0 || heightScale > 0) {
+        // The larger scale reaches both sides; rounding to the nearest pixel cannot take
+        // a side below the bound, since that side's exact length is at least the bound.
+        scale = std::min(scale, std::max(widthScale, heightScale));
+    }
     if (scale >= 1.0)
         return natural;
     return QSize(std::max(1, int(std::lround(natural.width() * scale))),
                  std::max(1, int(std::lround(natural.height() * scale))));
 }
 
-QImage decodeImage(const QByteArray& bytes, QSize bound)
+QImage decodeImage(const QByteArray& bytes, QSize bound, DecodeFit fit)
 {
     if (bytes.isEmpty())
         return {};
@@ -36,7 +44,7 @@ QImage decodeImage(const QByteArray& bytes, QSize bound)
     QSize natural = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         natural.transpose();
-    const QSize target = decodedSize(natural, bound);
+    const QSize target = decodedSize(natural, bound, fit);
     if (natural.isValid() && target != natural) {
         // The reader scales before it applies the orientation.
         QSize scaled = target;

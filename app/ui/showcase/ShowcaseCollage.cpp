@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace kestrovin {
 
 namespace {
@@ -88,6 +90,15 @@ CollagePlacement placeCollage(ShowcaseSize size, const QString& subtitle, int ti
     const QSize pixels = showcasePixelSize(size);
     const CollageGeometry geometry = collageGeometry(pixels);
     return place(pixels, collageTitle(geometry, Qt::black), collageSubtitle(geometry, subtitle, Qt::black), tileCount);
+}
+
+QSize collageTilePixels(ShowcaseSize size, const QString& subtitle, int tileCount)
+{
+    const CollagePlacement placement = placeCollage(size, subtitle, tileCount);
+    if (placement.tiles.isEmpty())
+        return {};
+    const QSizeF tile = placement.tiles.first().size();
+    return QSize(int(std::ceil(tile.width())), int(std::ceil(tile.height())));
 }
 
 void paintShowcaseCollage(QPainter& painter, const CollageInputs& inputs)

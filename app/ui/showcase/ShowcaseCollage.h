@@ -33,6 +33,10 @@ struct CollagePlacement {
 };
 CollagePlacement placeCollage(ShowcaseSize size, const QString& subtitle, int tileCount);
 
+// The device pixels that cover one tile of that collage (every tile has the same size;
+// the collage is painted at one pixel per unit); empty without tiles.
+QSize collageTilePixels(ShowcaseSize size, const QString& subtitle, int tileCount);
+
 // Paints the collage onto a canvas of the size's pixels.
 void paintShowcaseCollage(QPainter& painter, const CollageInputs& inputs);
 

@@ -11,6 +11,7 @@
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/LabeledSettingRow.h"
 #include "app/ui/kit/TextLabel.h"
+#include "app/ui/showcase/ShowcaseCollage.h"
 #include "app/ui/showcase/ShowcaseRendering.h"
 #include "app/ui/showcase/ShowcaseResultDialog.h"
 #include "app/ui/showcase/ShowcaseSizes.h"
@@ -151,12 +152,16 @@ QCoro::Task<> ShowcasePage::createShowcase(QPointer<ShowcasePage> page, QList<Ow
 
     CollageRun run;
     try {
-        // 3. Listening keeps each cover's holder alive until the collage is done.
+        // 3. Listening keeps each cover's holder alive until the collage is done. Each
+        // cover is held at the size of its tile, so that the run's memory grows with the
+        // tiles, not with the covers' own size.
+        const QString subtitle = platinumCountText(games.size()).toUpper();
+        const QSize tilePixels = collageTilePixels(size, subtitle, int(games.size()));
         std::vector<QCoro::Task<std::optional<QImage>>> covers;
         for (const OwnedGame& game : games) {
-            run.covers.push_back(container->listen(showcaseCoverImageProvider(game.appid),
-                                                   [](const AsyncValue<std::optional<QImage>>&) {}));
-            covers.push_back(settledCover(container->future(showcaseCoverImageProvider(game.appid))));
+            const ShowcaseCoverFamily::Member cover = showcaseCoverImageProvider(game.appid, tilePixels);
+            run.covers.push_back(container->listen(cover, [](const AsyncValue<std::optional<QImage>>&) {}));
+            covers.push_back(settledCover(container->future(cover)));
         }
         // 4. All covers at once, in list order.
         QCoro::Task<QList<std::optional<QImage>>> allCovers = whenAll(std::move(covers));
@@ -168,7 +173,7 @@ QCoro::Task<> ShowcasePage::createShowcase(QPointer<ShowcasePage> page, QList<Ow
         // 6.-7. The tiles, and the picture painted and encoded off the UI thread.
         CollageInputs inputs;
         inputs.background = palette.background;
-        inputs.subtitle = platinumCountText(games.size()).toUpper();
+        inputs.subtitle = subtitle;
         inputs.subtitleColor = palette.success;
         inputs.texture = run.texture.value_or(QImage());
         inputs.dividerColor = palette.border;

@@ -10,6 +10,18 @@
 
 namespace kestrovin {
 
+namespace {
+
+// A showcase cover is decoded to cover twice its tile's pixels each way (never more than
+// the file holds). The tile sits at a fractional position, so the cover is always
+// resampled as it is drawn: from twice the pixels that is a 2:1 reduction, as sharp as
+// drawing the full-size cover was; from exactly the tile's pixels it would blur every
+// edge by up to half a pixel. All the covers together then hold at most four times the
+// picture's own raster, however many games there are.
+constexpr int showcaseCoverOversampling = 2;
+
+} // namespace
+
 UiImageSource imageProviderForUrl(const QString& url)
 {
     if (const std::optional<QString> file = localFileForUrl(url))
@@ -33,7 +45,7 @@ QCoro::Task<QImage> resolveUiImage(QFuture<std::shared_ptr<ImageCache>> cache, U
 {
     const std::shared_ptr<ImageCache> images = co_await cache;
     // A shallow copy: the caller's handle on the pixels the cache decoded.
-    co_return co_await images->load(source.url);
+    co_return co_await images->load(source.url, source.coverPixels, DecodeFit::cover);
 }
 
 QCoro::Task<std::optional<QImage>> loadGrainTexture(UiImageLoader loader, bool dark)
@@ -57,7 +69,11 @@ const ValueProvider<UiImageLoader> imageLoaderProvider([](Ref ref) -> UiImageLoa
 
 const ValueProvider<UrlImageLoader> urlImageLoaderProvider([](Ref ref) -> UrlImageLoader {
     const UiImageLoader loader = ref.watch(imageLoaderProvider);
-    return [loader](QString url) { return loader(imageProviderForUrl(url)); };
+    return [loader](QString url, QSize coverPixels) {
+        UiImageSource source = imageProviderForUrl(url);
+        source.coverPixels = coverPixels;
+        return loader(std::move(source));
+    };
 });
 
 const ValueProvider<GrainTextureLoader> grainTextureLoaderProvider([](Ref ref) -> GrainTextureLoader {
@@ -65,7 +81,7 @@ const ValueProvider<GrainTextureLoader> grainTextureLoaderProvider([](Ref ref) -
     return [loader](bool dark) { return loadGrainTexture(loader, dark); };
 });
 
-QCoro::Task<std::optional<QImage>> loadShowcaseCoverImage(Ref ref, int appId)
+QCoro::Task<std::optional<QImage>> loadShowcaseCoverImage(Ref ref, int appId, QSize tilePixels)
 {
     try {
         const QFuture<std::optional<StoreItem>> itemLoad = ref.container().future(storeItemProvider(appId));
@@ -76,7 +92,7 @@ QCoro::Task<std::optional<QImage>> loadShowcaseCoverImage(Ref ref, int appId)
         if (!url)
             co_return std::nullopt;
         const UrlImageLoader loader = ref.read(urlImageLoaderProvider);
-        QCoro::Task<QImage> decoding = loader(*url);
+        QCoro::Task<QImage> decoding = loader(*url, tilePixels * showcaseCoverOversampling);
         QImage image = co_await std::move(decoding);
         // Discarded or replaced while decoding: the image is let go here.
         if (!ref.isCurrent() || image.isNull())
@@ -87,6 +103,6 @@ QCoro::Task<std::optional<QImage>> loadShowcaseCoverImage(Ref ref, int appId)
     }
 }
 
-const DiscardedFamily<AsyncProvider<std::optional<QImage>>> showcaseCoverImageProvider(loadShowcaseCoverImage);
+const ShowcaseCoverFamily showcaseCoverImageProvider(loadShowcaseCoverImage);
 
 } // namespace kestrovin

@@ -94,8 +94,12 @@ TEST(ImageCache, ServesRepeatsFromMemoryAndThenFromDiskWithoutAskingAgain)
         EXPECT_EQ(*h.decodes, 1);
         EXPECT_EQ(h.keptFiles(), QStringList{ImageCache::fileNameFor(url)});
 
-        // Another size is another decode of the kept file, not another download.
+        // Another size is another decode of the kept file, not another download; so is
+        // the same bound met by covering it rather than fitting within it.
         EXPECT_EQ(await(cache.load(url, QSize(4, 0))).size(), QSize(4, 3));
+        EXPECT_EQ(await(cache.load(url, QSize(2, 2))).size(), QSize(2, 2));
+        EXPECT_EQ(await(cache.load(url, QSize(2, 2), DecodeFit::cover)).size(), QSize(3, 2));
+        EXPECT_EQ(await(cache.load(url, QSize(2, 2))).size(), QSize(2, 2));
         EXPECT_EQ(h.requestsTo("/cover.png"), 1);
     }
     ImageCache second(h.options());

@@ -25,6 +25,34 @@ TEST(ImageDecoding, FitsTheBoundKeepingShapeAndNeverGrows)
     EXPECT_TRUE(decodeImage("not an image", {}).isNull());
 }
 
+TEST(ImageDecoding, CoverFitReachesEveryBoundSideKeepingShapeAndNeverGrows)
+{
+    struct Case {
+        QSize natural;
+        QSize bound;
+        QSize expected;
+    };
+    const Case cases[] = {
+        // A 2:3 capsule into a 2:3 tile: exactly the tile.
+        {{600, 900}, {280, 420}, {280, 420}},
+        {{600, 900}, {267, 401}, {267, 401}},
+        // A wide header into a 2:3 tile: the tile's height, the width in proportion.
+        {{1920, 1080}, {320, 480}, {853, 480}},
+        // A tall picture: the tile's width.
+        {{300, 1200}, {200, 300}, {200, 800}},
+        // Never grown, whichever side would need it.
+        {{460, 215}, {280, 420}, {460, 215}},
+        {{600, 900}, {1200, 1800}, {600, 900}},
+        // A free side leaves the other to decide; no bound keeps the image's own size.
+        {{600, 900}, {100, 0}, {100, 150}},
+        {{600, 900}, {0, 300}, {200, 300}},
+        {{600, 900}, {}, {600, 900}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodedSize(c.natural, c.bound, DecodeFit::cover), c.expected)
+            << c.natural.width() << "x" << c.natural.height() << " to " << c.bound.width() << "x" << c.bound.height();
+}
+
 TEST(AssetFiles, ResolveKeysBesideTheProgramAndRefuseEscapes)
 {
     EXPECT_EQ(assetFilePath(QStringLiteral("assets/textures/grain-soft.png"), QStringLiteral("/opt/k")),

@@ -1,4 +1,5 @@
 #include "LiveImages.h"
+#include "ShowcasePageHolders.h"
 
 #include "app/core/AppLog.h"
 #include "app/steam/online/StoreItemProviders.h"
@@ -9,9 +10,11 @@
 #include "app/ui/kit/KitButton.h"
 #include "app/ui/kit/StatusToast.h"
 #include "app/ui/kit/ToastLayer.h"
+#include "app/ui/showcase/ShowcaseCollage.h"
 #include "app/ui/showcase/ShowcasePage.h"
 #include "app/ui/showcase/ShowcaseRendering.h"
 #include "app/ui/showcase/ShowcaseResultDialog.h"
+#include "app/ui/showcase/ShowcaseText.h"
 #include "app/ui/showcase/UiImages.h"
 #include "engine/state/Container.h"
 #include "tests/support/Await.h"
@@ -71,15 +74,6 @@ QCoro::Task<QByteArray> fakeRender(CollageInputs inputs)
     co_return bytes;
 }
 
-QList<ShowcaseResultDialog*> openDialogs()
-{
-    QList<ShowcaseResultDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ShowcaseResultDialog*>(widget); dialog && dialog->isVisible())
-            dialogs << dialog;
-    return dialogs;
-}
-
 class ShowcasePageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +87,7 @@ protected:
         page.reset();
         container.reset();
         renders = nullptr;
-        for (ShowcaseResultDialog* dialog : openDialogs())
+        for (ShowcaseResultDialog* dialog : test::shownShowcaseResults())
             delete dialog;
     }
 
@@ -116,7 +110,7 @@ protected:
                                co_return item;
                            }))
                 .add(urlImageLoaderProvider, ValueProvider<UrlImageLoader>([](Ref) -> UrlImageLoader {
-                         return [](QString url) -> QCoro::Task<QImage> {
+                         return [](QString url, QSize) -> QCoro::Task<QImage> {
                              if (url.contains(QStringLiteral("/13.")))
                                  throw std::runtime_error("no such cover");
                              co_return test::countedImage(Qt::yellow);
@@ -126,15 +120,22 @@ protected:
                          return [](bool) -> QCoro::Task<std::optional<QImage>> { co_return test::countedImage(Qt::gray, 8, 8); };
                      }))
                 .add(collageRendererProvider, ValueProvider<CollageRenderer>([](Ref) -> CollageRenderer { return fakeRender; })));
+        gameCount = int(games.size());
         page = std::make_unique<ShowcasePage>(*container);
         page->resize(900, 800);
         page->show();
         test::spinUntil([&] { return page->games().size() == games.size(); });
     }
     void press() { QTest::mouseClick(page->createButton()->button(), Qt::LeftButton); }
-    bool coverHolderExists(int appId) const { return container->exists(showcaseCoverImageProvider(appId)); }
+    // The page's covers are held per tile size: the FHD tile of the page's list.
+    bool coverHolderExists(int appId) const
+    {
+        const QSize tilePixels = collageTilePixels(ShowcaseSize::fhd, platinumCountText(gameCount).toUpper(), gameCount);
+        return container->exists(showcaseCoverImageProvider(appId, tilePixels));
+    }
 
     RenderLog m_renders;
+    int gameCount = 0;
     std::shared_ptr<CapturingLogSink> sink;
     std::unique_ptr<LogSinkRegistration> registration;
     test::FakeStandardDirs dirs;
@@ -162,12 +163,13 @@ TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
     press();
     ASSERT_TRUE(test::spinUntil([&] { return m_renders.calls == 1; }));
     EXPECT_TRUE(page->state().creating);
+    EXPECT_TRUE(coverHolderExists(11));
     EXPECT_TRUE(page->createButton()->isBusy());
     EXPECT_FALSE(page->createButton()->button()->isEnabled());
     // A second press while busy starts nothing.
     runButtonAction(QStringLiteral("showcase"), ShowcasePage::createShowcase(QPointer(page.get()), page->games()));
     m_renders.gate->finish();
-    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !test::shownShowcaseResults().isEmpty(); }));
     EXPECT_EQ(m_renders.calls, 1);
     EXPECT_EQ(m_renders.tilesWithImage, (QList<bool>{true, false, true}));
     EXPECT_EQ(m_renders.names, (QStringList{"Alpha", "Broken", "Gamma"}));
@@ -176,8 +178,8 @@ TEST_F(ShowcasePageTest, FailingCoverBecomesAPlaceholderAndEverythingIsLetGo)
     EXPECT_FALSE(coverHolderExists(13));
     EXPECT_FALSE(coverHolderExists(17));
     EXPECT_EQ(test::liveImages.load(), 0);
-    QTest::mouseClick(openDialogs().first()->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::spinUntil([&] { return openDialogs().isEmpty(); }));
+    QTest::mouseClick(test::shownShowcaseResults().first()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::spinUntil([&] { return test::shownShowcaseResults().isEmpty(); }));
 }
 
 TEST_F(ShowcasePageTest, FailingRenderReenablesTheButtonLogsOnceAndOpensNoDialog)
@@ -189,7 +191,7 @@ TEST_F(ShowcasePageTest, FailingRenderReenablesTheButtonLogsOnceAndOpensNoDialog
     EXPECT_EQ(sink->messages(LogLevel::error), QStringList{"[showcase] action failed"});
     EXPECT_FALSE(page->state().creating);
     EXPECT_TRUE(page->createButton()->button()->isEnabled());
-    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_TRUE(test::shownShowcaseResults().isEmpty());
     EXPECT_FALSE(coverHolderExists(11));
     EXPECT_EQ(test::liveImages.load(), 0);
 }
@@ -205,7 +207,7 @@ TEST_F(ShowcasePageTest, PageGoneMidRenderOpensNoDialog)
     m_renders.gate->finish();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(openDialogs().isEmpty());
+    EXPECT_TRUE(test::shownShowcaseResults().isEmpty());
     EXPECT_FALSE(coverHolderExists(11));
     EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty());
 }
@@ -227,8 +229,8 @@ TEST_F(ShowcasePageTest, DialogOpensAtItsFullSizeAndSavingToastsOnThePage)
     const auto giveBack = qScopeGuard([&] { page->setParent(nullptr); });
     dirs.setDownloads(dirs.rootPath() + QStringLiteral("/Downloads"));
     press();
-    ASSERT_TRUE(test::spinUntil([&] { return !openDialogs().isEmpty(); }));
-    ShowcaseResultDialog* dialog = openDialogs().first();
+    ASSERT_TRUE(test::spinUntil([&] { return !test::shownShowcaseResults().isEmpty(); }));
+    ShowcaseResultDialog* dialog = test::shownShowcaseResults().first();
     // 70 % of the 640 wide window less the dialog's margins, in the collage's shape.
     QWidget* picture = dialog->pictureView();
     EXPECT_NEAR(picture->width(), 448 - 48, 2);
