@@ -123,6 +123,23 @@ bool StreamingHttpServer::sendAll(int socket, const char* data, qint64 size, boo
     return true;
 }
 
+bool StreamingHttpServer::pause(int socket, std::chrono::milliseconds interval)
+{
+    const qint64 until = steadyMs() + interval.count();
+    while (steadyMs() < until) {
+        if (m_stopping)
+            return false;
+        // A client that closed the connection ends the wait.
+        pollfd readable{socket, POLLIN, 0};
+        if (::poll(&readable, 1, streamingPollMs) > 0) {
+            char buffer[4096];
+            if (::recv(socket, buffer, sizeof(buffer), MSG_DONTWAIT) == 0 || (readable.revents & (POLLERR | POLLHUP)))
+                return false;
+        }
+    }
+    return true;
+}
+
 void StreamingHttpServer::serve(int socket)
 {
     // The request head; its body, if any, is not read.
@@ -153,6 +170,8 @@ void StreamingHttpServer::serve(int socket)
 
     const QByteArray piece(m_answer.pieceBytes, 'x');
     for (qint64 left = m_answer.bodyBytes; left > 0;) {
+        if (left < m_answer.bodyBytes && !pause(socket, m_answer.pieceInterval))
+            return;
         const qint64 size = std::min(left, m_answer.pieceBytes);
         if (chunked) {
             const QByteArray size16 = QByteArray::number(size, 16) + "\r\n";

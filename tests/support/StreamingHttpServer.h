@@ -33,6 +33,8 @@ public:
         // Pieces of the body, each written as soon as the kernel takes it (each one chunk
         // when chunked).
         qint64 pieceBytes = 64 * 1024;
+        // The pause before each piece after the first: a trickling body.
+        std::chrono::milliseconds pieceInterval{0};
     };
 
     explicit StreamingHttpServer(Answer answer);
@@ -55,6 +57,7 @@ private:
     void acceptLoop();
     void serve(int socket);
     bool sendAll(int socket, const char* data, qint64 size, bool countsAsBody);
+    bool pause(int socket, std::chrono::milliseconds interval);
 
     Answer m_answer;
     int m_listener = -1;

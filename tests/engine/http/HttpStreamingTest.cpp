@@ -134,7 +134,16 @@ TEST(HttpStreaming, ARequestWaitingForAFreeConnectionIsNotFailedByALimitItCouldN
     HttpRequest quick = HttpRequest::get(QStringLiteral("/quick"));
     quick.connectTimeout = 50ms;
     quick.totalTimeout = 100ms;
+    // A waiting request that is cancelled ends at once, and never goes out.
+    CancelToken cancel;
+    HttpRequest given = quick;
+    given.cancelToken = cancel;
+    StreamedRequest givenUp(client, given);
     StreamedRequest waiting(client, quick);
+    cancel.cancel();
+    ASSERT_TRUE(spinUntil([&] { return givenUp.finished(); }, 500));
+    ASSERT_TRUE(givenUp.failure());
+    EXPECT_EQ(givenUp.failure()->kind(), HttpFailureKind::cancellation);
     // Many times the limits: a request whose limits ran while it waited has failed by now.
     EXPECT_FALSE(spinUntil([&] { return waiting.finished(); }, 600));
     EXPECT_EQ(server.requests().size(), 6);
