@@ -77,6 +77,11 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
     // this thread has taken so far: a chunked body of a gigabyte would pile up in memory
     // before the limit below is ever checked.
     reply->setReadBufferSize(readAhead);
+    // Qt starts a request that sends a body of its own on the next turn of the event
+    // loop, and only a bound set after that start reaches its network thread: it is set
+    // again then (queued behind the start), and once more when the request is out.
+    QMetaObject::invokeMethod(this, &HttpExchange::boundReadAhead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::boundReadAhead);
     m_connectTimer.setSingleShot(true);
     m_receiveTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
@@ -155,6 +160,12 @@ void HttpExchange::answerProgress()
     connected();
     m_receiving = true;
     m_receiveTimer.start(m_limits.receive);
+}
+
+void HttpExchange::boundReadAhead()
+{
+    if (!m_settled)
+        m_reply->setReadBufferSize(readAhead);
 }
 
 void HttpExchange::endAtHeadUnlessBodyWanted()

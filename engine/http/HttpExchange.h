@@ -66,6 +66,7 @@ private:
     void connected();
     void requestOut();
     void answerProgress();
+    void boundReadAhead();
     void endAtHeadUnlessBodyWanted();
     void checkAnnouncedLength();
     void checkBodySoFar(qint64 received);

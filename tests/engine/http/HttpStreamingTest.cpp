@@ -3,6 +3,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/StreamingHttpServer.h"
 
+#include <QJsonObject>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ TEST(HttpStreaming, AnAnswerOverItsLimitIsAbandonedAsItArrivesWhateverItsFraming
         StreamingHttpServer::Framing framing;
         int status;
         bool busy; // the client's thread does other work while the body streams
+        QByteArray method = "GET";
     };
     const Row rows[] = {
         {StreamingHttpServer::Framing::chunked, 200, false},
@@ -85,13 +87,21 @@ TEST(HttpStreaming, AnAnswerOverItsLimitIsAbandonedAsItArrivesWhateverItsFraming
         {StreamingHttpServer::Framing::closeDelimited, 200, true},
         {StreamingHttpServer::Framing::chunked, 503, true},
         {StreamingHttpServer::Framing::closeDelimited, 503, false},
+        {StreamingHttpServer::Framing::chunked, 200, true, "POST"}, // a request with a body of its own
+        {StreamingHttpServer::Framing::chunked, 200, false, "POST"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "chunked " << (row.framing == StreamingHttpServer::Framing::chunked)
-                                        << " status " << row.status << " busy " << row.busy);
+                                        << " status " << row.status << " busy " << row.busy << ' ' << row.method.constData());
         StreamingHttpServer server({row.status, {}, row.framing, 512 * streamMebibyte});
         HttpClient client(server.baseUrl(), patientLimits());
-        StreamedRequest streamed(client, streamedGet(limit));
+        HttpRequest request = streamedGet(limit);
+        request.method = row.method;
+        if (row.method == "POST")
+            request.setJsonBody(QJsonObject{{QStringLiteral("installation_id"), QStringLiteral("abc")}});
+        StreamedRequest streamed(client, request);
+        // Busy once the request is out: a body to send goes out from this thread.
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > 0; }));
         if (row.busy)
             server.blockUntilSentOrStalled(bound + 1, 300ms, 20s);
         ASSERT_TRUE(spinUntil([&] { return streamed.finished(); }, 30000));
@@ -109,6 +119,7 @@ TEST(HttpStreaming, ABodyWithinItsLimitArrivesWholeWhileTheThreadIsBusy)
         StreamingHttpServer server({200, {}, framing, 6 * streamMebibyte + 17});
         HttpClient client(server.baseUrl(), patientLimits());
         StreamedRequest streamed(client, streamedGet(8 * streamMebibyte));
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > 0; }));
         server.blockUntilSentOrStalled(6 * streamMebibyte + 17, 300ms, 20s);
         ASSERT_TRUE(spinUntil([&] { return streamed.finished(); }, 30000));
         ASSERT_TRUE(streamed.response()) << streamed.failure()->what();
