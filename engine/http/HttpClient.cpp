@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -122,6 +123,49 @@ bool isCancelled(const HttpRequest& request)
     return request.cancelToken && request.cancelToken->isCancelled();
 }
 
+// A request waiting for one of its client's connections: it ends with a slot, or
+// without one when it is cancelled first.
+struct ConnectionWait {
+    std::optional<AsyncSemaphore::Permit> permit;
+    bool settled = false;
+    QPromise<void> settledPromise;
+
+    void settle(std::optional<AsyncSemaphore::Permit> taken)
+    {
+        if (settled)
+            return;
+        settled = true;
+        permit = std::move(taken);
+        settledPromise.finish();
+    }
+};
+
+QCoro::Task<> takeConnectionSlot(QCoro::Task<AsyncSemaphore::Permit> acquiring, std::shared_ptr<ConnectionWait> wait)
+{
+    AsyncSemaphore::Permit permit = co_await std::move(acquiring);
+    // A wait that was cancelled meanwhile hands the slot straight on.
+    wait->settle(std::move(permit));
+}
+
+// A permit that holds nothing when the request was cancelled while it waited, or when
+// the slots were closed (the client went, the application quits).
+QCoro::Task<AsyncSemaphore::Permit> waitForConnectionSlot(QCoro::Task<AsyncSemaphore::Permit> acquiring,
+                                                          std::optional<CancelToken> cancel)
+{
+    if (!cancel)
+        co_return co_await std::move(acquiring);
+    auto wait = std::make_shared<ConnectionWait>();
+    wait->settledPromise.start();
+    const QFuture<void> settled = wait->settledPromise.future();
+    const quint64 callback = cancel->onCancel([wait] { wait->settle(std::nullopt); });
+    // Runs on by itself once dropped here: a slot that comes after the cancellation is
+    // given back at once.
+    takeConnectionSlot(std::move(acquiring), wait);
+    co_await settled;
+    cancel->removeCallback(callback);
+    co_return wait->permit ? std::move(*wait->permit) : AsyncSemaphore::Permit();
+}
+
 } // namespace
 
 HttpClient::HttpClient(QString baseUrl, HttpClientOptions options, QObject* parent)
@@ -136,7 +180,11 @@ HttpClient::HttpClient(QString baseUrl, HttpClientOptions options, QObject* pare
     m_network->setCache(nullptr);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // Requests still waiting for a connection end as cancelled.
+    m_connections.close();
+}
 
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 {
@@ -207,6 +255,13 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request)
 {
     if (isCancelled(request))
         throw cancelledBeforeSending(std::move(request));
+    QPointer<HttpClient> self(this);
+    AsyncSemaphore::Permit connection = co_await waitForConnectionSlot(m_connections.acquire(), request.cancelToken);
+    if (!self || !connection.holds()) {
+        if (isCancelled(request))
+            throw cancelledBeforeSending(std::move(request));
+        throw HttpFailure(HttpFailureKind::cancellation, std::move(request), std::nullopt, QStringLiteral("the HTTP client was closed"));
+    }
     const quint64 trustGeneration = HttpsTrust::generation();
     if (trustGeneration != m_trustGeneration) {
         // Connections kept alive were verified under the old trust.
@@ -248,8 +303,10 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request)
                                       request.receiveTimeout.value_or(m_options.receiveTimeout),
                                       request.totalTimeout.value_or(m_options.totalTimeout),
                                       request.maxBodyBytes.value_or(m_options.bodyLimits.forType(type))};
-    HttpExchangeResult result = co_await HttpExchange::start(reply, !request.body.isEmpty(), limits, request.cancelToken);
+    HttpExchangeResult result =
+        co_await HttpExchange::start(reply, !request.body.isEmpty(), limits, request.cancelToken, request.bodyWanted);
     // The client may be gone by now; nothing below touches it.
+    connection.release();
     if (!result.answered) {
         std::optional<HttpResponse> head;
         if (result.status != 0) {

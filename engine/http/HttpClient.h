@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/async/AsyncSemaphore.h"
 #include "engine/http/HttpClientOptions.h"
 #include "engine/http/HttpFailure.h"
 #include "engine/http/HttpFormatError.h"
@@ -25,7 +26,8 @@ namespace kestrovin {
 //
 // Every exchange is bounded in time (connect, the gap between pieces of the answer, and
 // the whole exchange) and in size (the body limit of its response type); a large body is
-// decoded in a background worker.
+// decoded in a background worker. At most `connectionsPerClient` exchanges run at once;
+// a request beyond them waits for one to end, and its limits start only then.
 //
 // send() answers the response of an accepted status, or throws HttpFailure (with the
 // answer when one came) or HttpFormatError (an accepted answer whose body does not
@@ -44,6 +46,10 @@ public:
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
+    // Qt opens at most six HTTP/1.1 connections to one host and queues further requests
+    // inside, where their limits would run while they cannot even start.
+    static constexpr int connectionsPerClient = 6;
+
     // The address a request goes to: base URL, path and percent-encoded query.
     QUrl urlFor(const HttpRequest& request) const;
 
@@ -54,6 +60,7 @@ private:
     HttpClientOptions m_options;
     QNetworkAccessManager* m_network;
     quint64 m_trustGeneration;
+    AsyncSemaphore m_connections{connectionsPerClient};
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
 };
 

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QStringList>
 
+#include <utility>
+
 namespace kestrovin {
 
 namespace {
@@ -54,20 +56,32 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error, bool connected, bool s
 } // namespace
 
 QFuture<HttpExchangeResult> HttpExchange::start(QNetworkReply* reply, bool sendsBody, Limits limits,
-                                                std::optional<CancelToken> cancelToken)
+                                                std::optional<CancelToken> cancelToken,
+                                                std::function<bool(int status)> bodyWanted)
 {
-    auto* exchange = new HttpExchange(reply, sendsBody, limits, std::move(cancelToken));
+    auto* exchange = new HttpExchange(reply, sendsBody, limits, std::move(cancelToken), std::move(bodyWanted));
     return exchange->m_promise.future();
 }
 
-HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken)
+HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken,
+                           std::function<bool(int status)> bodyWanted)
     : QObject(reply)
     , m_reply(reply)
     , m_sendsBody(sendsBody)
     , m_limits(limits)
     , m_cancelToken(std::move(cancelToken))
+    , m_bodyWanted(std::move(bodyWanted))
 {
     m_promise.start();
+    // Without a bound Qt's network thread reads on as fast as the server sends, whatever
+    // this thread has taken so far: a chunked body of a gigabyte would pile up in memory
+    // before the limit below is ever checked.
+    reply->setReadBufferSize(readAhead);
+    // Qt starts a request that sends a body of its own on the next turn of the event
+    // loop, and only a bound set after that start reaches its network thread: it is set
+    // again then (queued behind the start), and once more when the request is out.
+    QMetaObject::invokeMethod(this, &HttpExchange::boundReadAhead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::boundReadAhead);
     m_connectTimer.setSingleShot(true);
     m_receiveTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
@@ -92,10 +106,12 @@ HttpExchange::HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, 
         if (total > 0 && sent == total)
             requestOut();
     });
-    // The length checks come first: an answer refused for its size is not waited for.
+    // A status that decides without its body ends the exchange first; then the length
+    // checks: an answer refused for its size is not waited for.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::endAtHeadUnlessBodyWanted);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkAnnouncedLength);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) { checkBodySoFar(received); });
-    connect(reply, &QNetworkReply::readyRead, this, [this] { checkBodySoFar(m_reply->bytesAvailable()); });
+    connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::takeBody);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::answerProgress);
     connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::answerProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::answerProgress);
@@ -146,6 +162,27 @@ void HttpExchange::answerProgress()
     m_receiveTimer.start(m_limits.receive);
 }
 
+void HttpExchange::boundReadAhead()
+{
+    if (!m_settled)
+        m_reply->setReadBufferSize(readAhead);
+}
+
+void HttpExchange::endAtHeadUnlessBodyWanted()
+{
+    if (m_settled || m_abort || !m_bodyWanted)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || m_bodyWanted(status.toInt()))
+        return;
+    HttpExchangeResult head;
+    head.answered = true;
+    readHead(head);
+    settle(std::move(head));
+    // The rest of the body is never read; the connection it was coming on goes with it.
+    m_reply->abort();
+}
+
 void HttpExchange::checkAnnouncedLength()
 {
     // The length of an answer to HEAD describes a body that is never sent.
@@ -167,6 +204,22 @@ void HttpExchange::checkBodySoFar(qint64 received)
         abortWith(HttpFailureKind::bodyTooLarge,
                   QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes));
     }
+}
+
+void HttpExchange::takeBody()
+{
+    if (m_settled || m_abort)
+        return;
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (m_body.size() + available > m_limits.maxBodyBytes) {
+        abortWith(HttpFailureKind::bodyTooLarge,
+                  QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes));
+        return;
+    }
+    // Taking the bytes out lets Qt read the next ones.
+    m_body += m_reply->read(available);
 }
 
 void HttpExchange::abortWith(HttpFailureKind kind, const QString& reason)
@@ -194,8 +247,11 @@ void HttpExchange::readHead(HttpExchangeResult& result) const
 
 void HttpExchange::replyFinished()
 {
-    if (m_settled)
+    if (m_settled) {
+        // Ended at its head, or closed with its client.
+        m_reply->deleteLater();
         return;
+    }
     HttpExchangeResult result;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = m_reply->error();
@@ -207,13 +263,15 @@ void HttpExchange::replyFinished()
     } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
         result.answered = true;
         readHead(result);
-        result.body = m_reply->readAll();
-        if (result.body.size() > m_limits.maxBodyBytes) {
-            // The last piece came with the end: refused all the same.
+        result.body = std::exchange(m_body, {});
+        // The last piece came with the end: refused all the same, and never taken in.
+        if (result.body.size() + m_reply->bytesAvailable() > m_limits.maxBodyBytes) {
             result.answered = false;
             result.body.clear();
             result.kind = HttpFailureKind::bodyTooLarge;
             result.reason = QStringLiteral("an answer of more than the %1 bytes allowed").arg(m_limits.maxBodyBytes);
+        } else {
+            result.body += m_reply->readAll();
         }
     } else {
         result.kind = kindOf(error, m_connected, !m_sslErrors.isEmpty());

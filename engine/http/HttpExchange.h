@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkReply;
@@ -36,6 +37,11 @@ struct HttpExchangeResult {
 // bytes so far pass the body limit is aborted at once, before the rest is read. There
 // is no limit on sending other than the total one. Lives as a child of the reply, so a
 // reply destroyed with its client still settles the future.
+//
+// The body is taken out of the reply as it arrives, and Qt may read only a little ahead
+// of that (readAhead): whatever the framing (announced, chunked, ended by closing) and
+// however busy this thread is, one answer holds at most its limit and a little more.
+// A status whose body is not wanted ends the exchange at the head.
 class HttpExchange : public QObject {
 public:
     struct Limits {
@@ -44,19 +50,27 @@ public:
         std::chrono::milliseconds total;
         qint64 maxBodyBytes;
     };
+    // What Qt's network thread may hold of a body that is not yet taken out of the reply.
+    static constexpr qint64 readAhead = 256 * 1024;
 
+    // `bodyWanted` unset reads the body of every status.
     static QFuture<HttpExchangeResult> start(QNetworkReply* reply, bool sendsBody, Limits limits,
-                                             std::optional<CancelToken> cancelToken);
+                                             std::optional<CancelToken> cancelToken,
+                                             std::function<bool(int status)> bodyWanted = {});
     ~HttpExchange() override;
 
 private:
-    HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken);
+    HttpExchange(QNetworkReply* reply, bool sendsBody, Limits limits, std::optional<CancelToken> cancelToken,
+                 std::function<bool(int status)> bodyWanted);
 
     void connected();
     void requestOut();
     void answerProgress();
+    void boundReadAhead();
+    void endAtHeadUnlessBodyWanted();
     void checkAnnouncedLength();
     void checkBodySoFar(qint64 received);
+    void takeBody();
     void abortWith(HttpFailureKind kind, const QString& reason);
     void readHead(HttpExchangeResult& result) const;
     void replyFinished();
@@ -66,6 +80,8 @@ private:
     bool m_sendsBody;
     Limits m_limits;
     std::optional<CancelToken> m_cancelToken;
+    std::function<bool(int status)> m_bodyWanted;
+    QByteArray m_body; // taken out of the reply so far
     quint64 m_cancelCallback = 0;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;

@@ -33,6 +33,11 @@ struct HttpRequest {
     // Which statuses count as an answer; unset accepts 200-299 only. Any other status
     // fails the request with an HttpFailure that carries the answer.
     std::function<bool(int status)> acceptStatus;
+    // Which statuses' bodies are read; unset reads the body of every status. An answer of
+    // any other status ends as soon as its status and headers are in: it comes with an
+    // empty body, and the rest of it is never read (a rate limit or a redirect decides
+    // without its page, however large or slow that page is).
+    std::function<bool(int status)> bodyWanted;
     std::optional<CancelToken> cancelToken;
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;

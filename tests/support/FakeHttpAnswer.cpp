@@ -81,4 +81,10 @@ FakeHttpAnswer& FakeHttpAnswer::withoutLength()
     return *this;
 }
 
+FakeHttpAnswer& FakeHttpAnswer::chunked()
+{
+    chunkedEncoding = true;
+    return *this;
+}
+
 } // namespace kestrovin::test

@@ -20,6 +20,7 @@ struct FakeHttpAnswer {
     int chunkCount = 1;         // send the body in this many pieces...
     int chunkIntervalMs = 0;    // ...this far apart (the headers go out at once)
     bool unsized = false;       // no content-length: the body ends when the connection closes
+    bool chunkedEncoding = false; // "transfer-encoding: chunked", each piece one chunk
 
     static FakeHttpAnswer json(QByteArray body, int status = 200);
     static FakeHttpAnswer text(QByteArray body, int status = 200);
@@ -33,6 +34,7 @@ struct FakeHttpAnswer {
     FakeHttpAnswer& held();
     FakeHttpAnswer& trickled(int chunks, int intervalMs);
     FakeHttpAnswer& withoutLength();
+    FakeHttpAnswer& chunked();
 };
 
 } // namespace kestrovin::test

@@ -342,17 +342,26 @@ void FakeHttpServer::writeAnswer(const std::shared_ptr<Connection>& connection, 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(scripted.status) + ' ' + reasonPhrase(scripted.status) + "\r\n";
     for (const auto& [name, value] : scripted.headers)
         head += name + ": " + value + "\r\n";
-    if (scripted.unsized)
+    if (scripted.chunkedEncoding)
+        head += "transfer-encoding: chunked\r\n";
+    else if (scripted.unsized)
         head += "connection: close\r\n";
     else if (!hasHeader(scripted, "content-length"))
         head += "content-length: " + QByteArray::number(scripted.body.size()) + "\r\n";
     head += "\r\n";
 
     const int chunks = std::max(1, scripted.chunkCount);
-    const qsizetype pieceSize = (scripted.body.size() + chunks - 1) / chunks;
-    const bool closeAtEnd = scripted.unsized;
-    if (chunks == 1 || pieceSize == 0) {
-        connection->socket->write(head + scripted.body);
+    const qsizetype pieceSize = std::max<qsizetype>(1, (scripted.body.size() + chunks - 1) / chunks);
+    const bool closeAtEnd = scripted.unsized && !scripted.chunkedEncoding;
+    auto pieces = std::make_shared<QList<QByteArray>>();
+    for (qsizetype at = 0; at < scripted.body.size(); at += pieceSize) {
+        const QByteArray piece = scripted.body.mid(at, pieceSize);
+        pieces->append(scripted.chunkedEncoding ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+    }
+    if (scripted.chunkedEncoding)
+        pieces->append("0\r\n\r\n");
+    if (chunks == 1 || pieces->size() <= 1) {
+        connection->socket->write(head + pieces->join());
         if (closeAtEnd)
             connection->socket->disconnectFromHost();
         else
@@ -360,9 +369,6 @@ void FakeHttpServer::writeAnswer(const std::shared_ptr<Connection>& connection, 
         return;
     }
     connection->socket->write(head);
-    auto pieces = std::make_shared<QList<QByteArray>>();
-    for (qsizetype at = 0; at < scripted.body.size(); at += pieceSize)
-        pieces->append(scripted.body.mid(at, pieceSize));
     auto* timer = new QTimer(connection->socket);
     std::weak_ptr<Connection> weak = connection;
     connect(timer, &QTimer::timeout, this, [this, weak, pieces, timer, closeAtEnd] {

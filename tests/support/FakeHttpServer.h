@@ -19,7 +19,8 @@ namespace kestrovin::test {
 // An HTTP/1.1 server on 127.0.0.1 inside the test process, on a port of its own. It
 // answers by method and path with scripted answers (status, headers, body, a delay, a
 // dropped connection, an answer held until the test releases it, a body sent in slow
-// pieces) and records every request. Unrouted requests get 404 "no route".
+// pieces, chunked or ended by closing the connection) and records every request.
+// Unrouted requests get 404 "no route".
 //
 // The HTTPS form presents a certificate for 127.0.0.1 signed by
 // TestCertificateAuthority::shared(); clients trust it only once that CA is installed.

@@ -36,6 +36,9 @@ HttpRequest pageRequest(const QUrl& location, const QString& cacheBuster, const 
     request.query.insert(QStringLiteral("cb"), cacheBuster);
     request.responseType = HttpResponseType::text;
     request.acceptStatus = &HttpRequest::anyStatus;
+    // Every status outside 2xx decides the answer by itself (a redirect by its location):
+    // its body, however large or slow, is not waited for.
+    request.bodyWanted = &HttpRequest::isSuccess;
     request.cancelToken = cancel;
     return request;
 }

@@ -33,6 +33,8 @@ QString steamCdnIconFolderUrl(int appId)
 
 bool isStoreAssetFormatUsable(const QString& assetUrlFormat)
 {
+    if (assetUrlFormat.size() > longestStoreAssetFormat)
+        return false;
     qsizetype pathEnd = 0;
     while (pathEnd < assetUrlFormat.size() && assetUrlFormat.at(pathEnd) != u'?' && assetUrlFormat.at(pathEnd) != u'#')
         ++pathEnd;

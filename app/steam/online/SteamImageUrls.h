@@ -23,10 +23,14 @@ QString steamCdnIconFolderUrl(int appId);
 QString storeImageUrl(const QString& assetUrlFormat, const QString& fileName);
 
 // Whether the store's asset URL format can address an image inside the store-assets
-// folder: its path (what comes before "?" or "#") holds "${FILENAME}" and no "." or ".."
-// segment, written plainly or percent-encoded. The query is the store's own
-// ("?t=1700000000") and is kept as it is.
+// folder: it is at most longestStoreAssetFormat characters long, and its path (what
+// comes before "?" or "#") holds "${FILENAME}" and no "." or ".." segment, written
+// plainly or percent-encoded. The query is the store's own ("?t=1700000000") and is kept
+// as it is.
 bool isStoreAssetFormatUsable(const QString& assetUrlFormat);
+// Real formats are a few dozen characters; a longer one would send a request line of
+// that size for every image of the app.
+inline constexpr qsizetype longestStoreAssetFormat = 4096;
 
 // The header image of an app that the store did not describe.
 QString fallbackStoreHeaderUrl(int appId);

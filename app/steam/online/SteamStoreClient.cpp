@@ -45,10 +45,9 @@ std::optional<StoreItem> storeItemOf(const QJsonValue& value)
     if (format && !isStoreAssetFormatUsable(*format)) {
         // Sent as it is, such a format would ask the store host for something outside its
         // images; the app's images are left out instead.
-        logWarning(QStringLiteral("[store] %1: asset_url_format \"%2\" refused (no ${FILENAME} in its path, or a dot "
-                                  "segment) — its images are left out")
-                       .arg(appId)
-                       .arg(format->left(160)));
+        logWarning(QStringLiteral("[store] %1: asset_url_format \"%2\" refused (no ${FILENAME} in its path, a dot "
+                                  "segment, or longer than %3 characters) — its images are left out")
+                       .arg(QString::number(appId), format->left(160), QString::number(longestStoreAssetFormat)));
         format.reset();
     }
     StoreItem result;

@@ -1,6 +1,7 @@
 #include "app/steam/online/SteamCommunityPageClient.h"
 #include "engine/http/HttpsTrust.h"
 #include "tests/app/steam/online/keyless/KeylessTestSupport.h"
+#include "tests/support/StreamingHttpServer.h"
 #include "tests/support/TestCertificateAuthority.h"
 
 #include <gtest/gtest.h>
@@ -407,4 +408,50 @@ TEST_F(CommunityHttpsReadTest, TheStatusDecidesBeforeABodyTooLargeToRead)
     ASSERT_TRUE(transient) << describeCommunityAnswer(large).toStdString();
     EXPECT_TRUE(transient->reason.contains(QLatin1String("bytes"))) << transient->reason.toStdString();
     EXPECT_EQ(log.warnings().size(), 1);
+}
+
+TEST_F(CommunityHttpReadTest, TheStatusDecidesAtTheHeadHoweverItsBodyComes)
+{
+    const QString page = statsPage(listOf({achievement(QStringLiteral("A"), QStringLiteral("1"))}));
+    server->on("GET", QStringLiteral("/id/gutomaia/stats/620/"), FakeHttpAnswer::text(page.toUtf8()));
+    // Bodies that would take minutes, far past the whole-exchange limit of this client.
+    const QByteArray slowBody(60, '.');
+    struct Row {
+        FakeHttpAnswer answer;
+        CommunityAnswer expected;
+        int requests;
+    };
+    const Row rows[] = {
+        {FakeHttpAnswer::text(slowBody, 429).withHeader("retry-after", "120").chunked().trickled(60, 2000),
+         CommunityRateLimited{120s}, 1},
+        {FakeHttpAnswer::text(slowBody, 429).withHeader("retry-after", "120").trickled(60, 2000),
+         CommunityRateLimited{120s}, 1},
+        {FakeHttpAnswer::text(slowBody, 403).chunked().trickled(60, 2000), CommunityBlocked{QStringLiteral("http 403")}, 1},
+        {FakeHttpAnswer::text(slowBody, 503).withoutLength().trickled(60, 2000), CommunityTransient{QStringLiteral("http 503")}, 1},
+        // This server is plain http: any redirect is one that leaves https.
+        {FakeHttpAnswer::redirect(302, "/login/home/").withoutLength().trickled(60, 2000),
+         CommunityInvalid{QStringLiteral("redirect left https")}, 1},
+    };
+    HttpClientOptions options = roomForHandshakes();
+    options.totalTimeout = 1500ms;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describeCommunityAnswer(row.expected).toStdString());
+        FakeHttpAnswer answer = row.answer;
+        if (answer.body.isEmpty())
+            answer.body = slowBody;
+        server->clearRequests();
+        log.sink->clear();
+        server->on("GET", pagePath, answer);
+        EXPECT_EQ(read(client(options)), row.expected);
+        EXPECT_EQ(server->requests().size(), row.requests);
+        EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // A body of hundreds of megabytes, chunked, sent as fast as the machine allows.
+    StreamingHttpServer flood({429, {{"retry-after", "120"}}, StreamingHttpServer::Framing::chunked, 200 * 1024 * 1024});
+    auto flooded = std::make_shared<SteamCommunityPageClient>(std::make_unique<HttpClient>(flood.baseUrl(), options),
+                                                              [] { return QStringLiteral("cb1"); });
+    EXPECT_EQ(read(flooded), CommunityAnswer(CommunityRateLimited{120s}));
+    EXPECT_EQ(flood.requestCount(), 1);
+    EXPECT_LT(flood.bodyBytesSent(), 32 * 1024 * 1024);
 }

@@ -258,3 +258,22 @@ TEST_F(CommunityReaderTest, TheStatusDecidesBeforeABodyThatIsNotText)
         EXPECT_EQ(log.errors().size(), row.errors) << describeCommunityAnswer(answer).toStdString();
     }
 }
+
+TEST_F(CommunityReaderTest, ARateLimitWhoseBodyTricklesBacksOffAtOnce)
+{
+    // The status and retry-after come at once, then a byte every 2 s for minutes.
+    server.on("GET", pathOf(620),
+              FakeHttpAnswer::text(QByteArray(90, '.'), 429).withHeader("retry-after", "120").chunked().trickled(90, 2000));
+    HttpClientOptions options = roomForHandshakes();
+    options.totalTimeout = 1500ms; // shorter than the body takes, so waiting for it would fail the read
+    auto page = std::make_shared<SteamCommunityPageClient>(clientOf(server, options));
+    reader = std::make_shared<SteamCommunityReader>(
+        page, [](int) { return unlocksReady({}); }, PrivateProfileMark(readerSteamId, [](const QString&) { return false; }, [](const QString&) {}));
+
+    EXPECT_EQ(read(620), CommunityAnswer(CommunityRateLimited{120s}));
+    EXPECT_EQ(reader->backoffUntil(), clock.nowMs() + 120'000);
+    for (int appId : {620, 440, 570})
+        EXPECT_EQ(read(appId, true), CommunityAnswer(CommunityRateLimited{120s}));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
+}

@@ -136,6 +136,15 @@ TEST(SteamImageUrls, AStoreFormatMustNameTheFileInItsPathAndNeverClimb)
         {"steam/apps/1/header.jpg#${FILENAME}", ""},
         {"", ""},
     };
+    // Of the length a real format never comes near: the longest accepted, one more refused.
+    const QString longest = QStringLiteral("steam/apps/620/") + QString(longestStoreAssetFormat - 27, u'a')
+        + QStringLiteral("/${FILENAME}");
+    ASSERT_EQ(longest.size(), longestStoreAssetFormat);
+    EXPECT_EQ(storeImageUrl(longest, QStringLiteral("header.jpg")),
+              assets(QString(longest).replace(QStringLiteral("${FILENAME}"), QStringLiteral("header.jpg"))));
+    EXPECT_TRUE(isStoreAssetFormatUsable(longest));
+    EXPECT_FALSE(isStoreAssetFormatUsable(QLatin1Char('a') + longest));
+    EXPECT_EQ(storeImageUrl(QLatin1Char('a') + longest, QStringLiteral("header.jpg")), QString());
     for (const Row& row : rows) {
         const QString format = QString::fromUtf8(row.format);
         const QString expected = *row.url ? assets(QString::fromUtf8(row.url)) : QString();
@@ -146,17 +155,29 @@ TEST(SteamImageUrls, AStoreFormatMustNameTheFileInItsPathAndNeverClimb)
 
 TEST_F(StoreTest, AnItemWhoseFormatIsRefusedHasNoImagesAndOneWarning)
 {
-    QJsonObject climbing = describedItem(10);
-    QJsonObject climbingAssets = climbing.value("assets").toObject();
-    climbingAssets.insert("asset_url_format", "steam/apps/10/%2e%2e/%2e%2e/${FILENAME}?t=1");
-    climbing.insert("assets", climbingAssets);
-    server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody({climbing, describedItem(20)})));
+    const QString rows[] = {
+        QStringLiteral("steam/apps/10/%2e%2e/%2e%2e/${FILENAME}?t=1"),
+        // 200,000 characters: three request lines of that size per app otherwise.
+        QStringLiteral("steam/apps/10/") + QString(200000, u'x') + QStringLiteral("/${FILENAME}?t=1"),
+    };
+    for (const QString& format : rows) {
+        SCOPED_TRACE(format.left(40).toStdString());
+        log.sink->clear();
+        QJsonObject refused = describedItem(10);
+        QJsonObject refusedAssets = refused.value("assets").toObject();
+        refusedAssets.insert("asset_url_format", format);
+        refused.insert("assets", refusedAssets);
+        server.on("GET", itemsPath, FakeHttpAnswer::json(itemsBody({refused, describedItem(20)})));
 
-    const QHash<int, StoreItem> items = await(store->fetchStoreItems({10, 20}));
-    EXPECT_EQ(items.value(10), (StoreItem{10, QStringLiteral("Game 10"), std::nullopt, std::nullopt, std::nullopt}));
-    EXPECT_EQ(items.value(20).headerUrl, assets(QStringLiteral("steam/apps/20/header.jpg?t=1")));
-    ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings().first().startsWith(QStringLiteral("[store] 10: asset_url_format"))) << log.warnings().first().toStdString();
+        const QHash<int, StoreItem> items = await(store->fetchStoreItems({10, 20}));
+        EXPECT_EQ(items.value(10), (StoreItem{10, QStringLiteral("Game 10"), std::nullopt, std::nullopt, std::nullopt}));
+        EXPECT_EQ(items.value(20).headerUrl, assets(QStringLiteral("steam/apps/20/header.jpg?t=1")));
+        ASSERT_EQ(log.warnings().size(), 1);
+        EXPECT_TRUE(log.warnings().first().startsWith(QStringLiteral("[store] 10: asset_url_format"))) << log.warnings().first().toStdString();
+        EXPECT_TRUE(log.warnings().first().contains(QLatin1Char('"') + format.left(40))) << log.warnings().first().toStdString();
+        EXPECT_TRUE(log.warnings().first().contains(QStringLiteral("longer than 4096 characters")));
+        EXPECT_LT(log.warnings().first().size(), 400);
+    }
 }
 
 TEST_F(StoreTest, AnImageWhoseNameIsRefusedIsAbsentAndTheOthersStay)
