@@ -7,8 +7,8 @@ The figures are not read: a run only has to work. A program that is missing, end
 a failure, or reports a benchmark that stopped with an error fails the whole run, so a
 benchmark that stops working fails the test command instead of rotting. The programs
 are those bench/CMakeLists.txt makes; the start-to-root probe runs through its script,
-the first-parse program on two real Steam files, and the programs that need a screen
-under xvfb-run.
+the first-parse program on two real Steam files, the flood probe for a few seconds, and
+the programs that need a screen under xvfb-run.
 """
 import json
 import os
@@ -78,6 +78,9 @@ def run_benchmark_program(path, name, work):
 def run_special(name, bin_dir, work):
     if name == "bench_start_to_root":
         command = XVFB + [sys.executable, os.path.join(ROOT, "bench", "start_to_root.py"), bin_dir, "1"]
+    elif name == "bench_http_flood":
+        # The whole program against flooding servers: a few seconds show that it still runs.
+        command = XVFB + [os.path.join(bin_dir, name), "chunked", "5"]
     elif name == "bench_keyvalues_first_parse":
         command = [os.path.join(bin_dir, name), os.path.join(REAL_STEAM, "vdf", "perXautomatik-win-dotfiles", "libraryfolders.vdf"),
                    os.path.join(REAL_STEAM, "schema-bin", "RohanDreyer-Rohan", "UserGameStatsSchema_730.bin")]
