@@ -332,13 +332,9 @@ QFuture<QImage> ImageCache::decodeInWorker(QByteArray bytes, QSize decodeSize) c
 QFuture<QImage> ImageCache::decodeFileInWorker(QString path, QSize decodeSize) const
 {
     return QtConcurrent::run([path, decodeSize, probe = m_options.decodeProbe] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QImage();
-        const QByteArray bytes = file.readAll();
         if (probe)
             probe();
-        return decodeImage(bytes, decodeSize);
+        return decodeImageFile(path, decodeSize);
     });
 }
 

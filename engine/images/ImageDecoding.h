@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace kestrovin {
 
@@ -15,5 +16,10 @@ QSize decodedSize(QSize natural, QSize bound);
 // orientation applied. A null image when the bytes are no image. Meant for worker
 // threads: it uses QImage only.
 QImage decodeImage(const QByteArray& bytes, QSize bound);
+
+// Reads an image file whole and decodes it as decodeImage does. A null image when the
+// file is missing, cannot be read, is no regular file (a named pipe is never waited on)
+// or holds no image. Meant for worker threads too.
+QImage decodeImageFile(const QString& path, QSize bound);
 
 } // namespace kestrovin
