@@ -6,6 +6,7 @@
 #include "app/core/AtomicFileWrite.h"
 #include "app/core/StorageError.h"
 #include "engine/async/BackgroundWorker.h"
+#include "engine/platform/RegularFileRead.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -43,19 +44,18 @@ QString removeIfPresent(const QString& path)
     return failure(file, QStringLiteral("remove"));
 }
 
+// The bytes of one file of an entry, or none when it is missing. A file that cannot be
+// read (a named pipe or a folder in its place among them) sets the error.
 std::optional<QByteArray> readFile(const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = failure(file, QStringLiteral("open"));
+    RegularFileRead file = readRegularFile(path);
+    if (file.outcome == RegularFileRead::Outcome::missing)
+        return std::nullopt;
+    if (!file.wasRead()) {
+        error = QStringLiteral("could not read %1: %2").arg(path, file.reason);
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = failure(file, QStringLiteral("read"));
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 FileOutcome readEntry(const QString& blobPath, const QString& etagPath)
@@ -64,13 +64,11 @@ FileOutcome readEntry(const QString& blobPath, const QString& etagPath)
     if (!QFileInfo::exists(blobPath))
         return outcome;
     std::optional<QString> etag;
-    if (QFileInfo::exists(etagPath)) {
-        const auto text = readFile(etagPath, outcome.error);
-        if (!text)
-            return outcome;
-        if (!text->isEmpty())
-            etag = QString::fromUtf8(*text);
-    }
+    const auto text = readFile(etagPath, outcome.error);
+    if (!outcome.error.isEmpty())
+        return outcome;
+    if (text && !text->isEmpty())
+        etag = QString::fromUtf8(*text);
     auto bytes = readFile(blobPath, outcome.error);
     if (!bytes)
         return outcome;

@@ -5,9 +5,9 @@
 #include "app/core/JsonRead.h"
 #include "app/core/OrderedJson.h"
 #include "engine/async/BackgroundWorker.h"
+#include "engine/platform/RegularFileRead.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -19,11 +19,13 @@ const QString idKey = QStringLiteral("installationId");
 
 std::optional<QString> readInstallationIdFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A missing or unreadable file (a named pipe or a folder in its place among them)
+    // holds no id; a new one replaces it.
+    const RegularFileRead file = readRegularFile(path);
+    if (!file.wasRead())
         return std::nullopt;
     try {
-        const QJsonValue id = json::parseObject(file.readAll()).value(idKey);
+        const QJsonValue id = json::parseObject(file.bytes).value(idKey);
         if (id.isString() && !id.toString().isEmpty())
             return id.toString();
     } catch (const JsonFormatError&) {

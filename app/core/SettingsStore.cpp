@@ -7,14 +7,10 @@
 #include "app/core/ServiceLocator.h"
 #include "engine/async/BackgroundWorker.h"
 #include "engine/async/SharedFuture.h"
+#include "engine/platform/RegularFileRead.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrovin {
 
@@ -69,41 +65,19 @@ bool crashReportsConsentOf(const std::optional<QByteArray>& bytes)
     }
 }
 
-// Opens the settings file for reading only when it is a regular file. A named pipe, a
-// device or a folder in its place could block the read for good or never end it, so it
-// counts as a file that cannot be read. The type is checked on the open file too, in
-// case the name was replaced in between; the open itself never waits for a writer.
-bool openRegularFile(QFile& file)
-{
-    const QByteArray name = QFile::encodeName(file.fileName());
-    struct stat info{};
-    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return false;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    return true;
-}
-
 SettingsRead readSettingsFile(const QString& path)
 {
     SettingsRead read;
-    QFile file(path);
-    if (!file.exists())
+    // Only a regular file is read: a named pipe, a device or a folder in its place could
+    // hold the read for good, so it counts as a file that cannot be read.
+    const RegularFileRead file = readRegularFile(path);
+    if (file.outcome == RegularFileRead::Outcome::missing)
         return read;
     std::optional<QByteArray> bytes;
     try {
-        if (!openRegularFile(file))
-            throw JsonFormatError(QStringLiteral("cannot open settings.json"));
-        const QByteArray content = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw JsonFormatError(QStringLiteral("cannot read settings.json"));
-        bytes = content;
+        if (!file.wasRead())
+            throw JsonFormatError(QStringLiteral("cannot read settings.json: ") + file.reason);
+        bytes = file.bytes;
         read.settings = settingsFromJson(json::parseObject(*bytes));
     } catch (const std::exception&) {
         read.settings = AppSettings();
@@ -115,10 +89,10 @@ SettingsRead readSettingsFile(const QString& path)
 
 std::optional<QByteArray> readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!openRegularFile(file))
+    RegularFileRead file = readRegularFile(path);
+    if (!file.wasRead())
         return std::nullopt;
-    return file.readAll();
+    return std::move(file.bytes);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "app/core/TracedError.h"
 #include "engine/async/BackgroundWorker.h"
 #include "engine/http/HttpsTrust.h"
+#include "engine/platform/RegularFileRead.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <optional>
@@ -18,13 +18,10 @@ namespace {
 
 QByteArray readBundle(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TracedError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TracedError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return bytes;
+    RegularFileRead file = readRegularFile(path);
+    if (!file.wasRead())
+        throw TracedError(QStringLiteral("cannot read %1: %2").arg(path, file.reason));
+    return std::move(file.bytes);
 }
 
 // The trust built on the first form the TLS library takes, with platform roots first,

@@ -334,13 +334,9 @@ QFuture<QImage> ImageCache::decodeInWorker(QByteArray bytes, QSize decodeSize, D
 QFuture<QImage> ImageCache::decodeFileInWorker(QString path, QSize decodeSize, DecodeFit fit) const
 {
     return QtConcurrent::run([path, decodeSize, fit, probe = m_options.decodeProbe] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QImage();
-        const QByteArray bytes = file.readAll();
         if (probe)
             probe();
-        return decodeImage(bytes, decodeSize, fit);
+        return decodeImageFile(path, decodeSize, fit);
     });
 }
 

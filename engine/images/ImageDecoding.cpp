@@ -1,5 +1,7 @@
 #include "engine/images/ImageDecoding.h"
 
+#include "engine/platform/RegularFileRead.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -59,6 +61,14 @@ QImage decodeImage(const QByteArray& bytes, QSize bound, DecodeFit fit)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
+}
+
+QImage decodeImageFile(const QString& path, QSize bound, DecodeFit fit)
+{
+    const RegularFileRead file = readRegularFile(path);
+    if (!file.wasRead())
+        return {};
+    return decodeImage(file.bytes, bound, fit);
 }
 
 } // namespace kestrovin

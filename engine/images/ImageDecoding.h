@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace kestrovin {
 
@@ -18,5 +19,10 @@ QSize decodedSize(QSize natural, QSize bound, DecodeFit fit = DecodeFit::within)
 // orientation applied. A null image when the bytes are no image. Meant for worker
 // threads: it uses QImage only.
 QImage decodeImage(const QByteArray& bytes, QSize bound, DecodeFit fit = DecodeFit::within);
+
+// Reads an image file whole and decodes it as decodeImage does. A null image when the
+// file is missing, cannot be read, is no regular file (a named pipe is never waited on)
+// or holds no image. Meant for worker threads too.
+QImage decodeImageFile(const QString& path, QSize bound, DecodeFit fit = DecodeFit::within);
 
 } // namespace kestrovin

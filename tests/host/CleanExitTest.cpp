@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -90,12 +91,20 @@ TEST(CleanExitChild, Run)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     test::prepareHostChildSteamHome();
 
-    if (scenario == QLatin1String("settings-pipe")) {
-        // A named pipe where the settings file belongs: nobody ever writes to it.
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(folder).filePath(QStringLiteral("settings.json"))).constData(), 0600), 0);
-    }
+    // A named pipe where a file the program reads at start belongs: nobody ever writes
+    // to it.
+    const auto pipeAt = [](const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(!QFileInfo::exists(path) || QFile::remove(path));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    const QString supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (scenario == QLatin1String("settings-pipe"))
+        pipeAt(QDir(supportFolder).filePath(QStringLiteral("settings.json")));
+    if (scenario == QLatin1String("installation-pipe"))
+        pipeAt(QDir(supportFolder).filePath(QStringLiteral("installation.json")));
+    if (scenario == QLatin1String("loginusers-pipe"))
+        pipeAt(QDir::homePath() + QStringLiteral("/Library/Application Support/Steam/config/loginusers.vdf"));
     // Pooled work stuck for good, as on a disk that never answers. It takes a thread of
     // its own, so that the rest of the program keeps the pool it has on this machine
     // (one thread on a single core).
@@ -139,11 +148,17 @@ TEST(HostCleanExit, EndsOnASteamHomeWithNoTimerOrCoroutineLeftBehind)
     }
 }
 
-TEST(HostCleanExit, ASettingsFileThatWouldBlockNeitherHidesTheWindowNorHoldsTheExit)
+TEST(HostCleanExit, AFileThatWouldBlockNeitherHidesTheWindowNorHoldsTheExit)
 {
-    const ExitRun run = terminateOnceReached(QStringLiteral("settings-pipe"), QString::fromLatin1(windowShownLine));
-    expectEndedCleanly(run);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    // Each file is a named pipe that never gets a writer; a read that waited for one
+    // would keep the window from showing until the child is killed.
+    const char* const scenarios[] = {"settings-pipe", "installation-pipe", "loginusers-pipe"};
+    for (const char* scenario : scenarios) {
+        SCOPED_TRACE(scenario);
+        const ExitRun run = terminateOnceReached(QString::fromLatin1(scenario), QString::fromLatin1(windowShownLine));
+        expectEndedCleanly(run);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    }
 }
 
 TEST(HostCleanExit, PooledWorkThatNeverEndsDoesNotHoldTheExit)

@@ -10,7 +10,8 @@
 namespace kestrovin {
 
 // Reading Steam's files. Every failure here is a FileSystemError: a missing file, one
-// that cannot be read, or text that is not valid UTF-8.
+// that cannot be read or is no regular file (a named pipe is never waited on), or text
+// that is not valid UTF-8.
 // With modified, also the file's modification time as of the read, taken from the open
 // file rather than by its name again.
 QByteArray readSteamFileBytes(const QString& path, QDateTime* modified = nullptr);

@@ -5,10 +5,10 @@
 #include "app/core/StorageError.h"
 #include "app/sync/cache/Gzip.h"
 #include "app/sync/cache/GzipWriter.h"
+#include "engine/platform/RegularFileRead.h"
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -101,16 +101,14 @@ std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path)
 
 std::optional<QByteArray> readCacheFile(const QString& path)
 {
-    // exists() follows links, so a dangling link is a missing file like any other.
-    if (!QFileInfo::exists(path))
+    // A dangling link is a missing file like any other; a named pipe, a device or a
+    // folder in the file's place is one that cannot be read.
+    RegularFileRead file = readRegularFile(path);
+    if (file.outcome == RegularFileRead::Outcome::missing)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-    return bytes;
+    if (!file.wasRead())
+        throw StorageError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.reason));
+    return std::move(file.bytes);
 }
 
 } // namespace kestrovin

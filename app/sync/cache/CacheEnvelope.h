@@ -35,7 +35,7 @@ std::optional<QJsonObject> decodeCacheEnvelopeText(const QByteArray& text);
 // but cannot be read. Safe on any thread.
 std::optional<QJsonObject> readCacheEnvelopeFile(const QString& path);
 // The bytes of a cache file, or none when it is missing (a dangling link too). Throws
-// StorageError when the file is there but cannot be read.
+// StorageError when the file is there but cannot be read, or is no regular file.
 std::optional<QByteArray> readCacheFile(const QString& path);
 
 } // namespace kestrovin

@@ -2,6 +2,7 @@
 
 #include "app/ui/kit/AppTheme.h"
 #include "engine/images/AssetFiles.h"
+#include "engine/images/ImageDecoding.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -48,7 +49,7 @@ TexturedPanel::TextureLoader TexturedPanel::installTextureLoader(TextureLoader l
 QFuture<QImage> TexturedPanel::loadTextureAsset(const QString& assetPath)
 {
     const QString file = assetFilePath(assetPath);
-    return QtConcurrent::run([file] { return file.isEmpty() ? QImage() : QImage(file); });
+    return QtConcurrent::run([file] { return file.isEmpty() ? QImage() : decodeImageFile(file, QSize()); });
 }
 
 void TexturedPanel::setColorSlot(PaletteSlot colorSlot)

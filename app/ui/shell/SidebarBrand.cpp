@@ -2,6 +2,7 @@
 
 #include "app/ui/kit/AppTheme.h"
 #include "app/ui/kit/TypeScale.h"
+#include "engine/images/ImageDecoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,7 @@ constexpr int brandGap = 10;
 // Decoded in a worker, at the size it is drawn (twice over for dense screens).
 QImage decodeIcon(const QString& file, int side)
 {
-    QImage image(file);
+    const QImage image = decodeImageFile(file, QSize());
     if (image.isNull())
         return image;
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)

@@ -4,11 +4,15 @@
 #include "app/core/StorageError.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeStandardDirs.h"
+#include "tests/support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -189,4 +193,26 @@ TEST_F(ContentCacheTest, CopiesShareTheResolvedFolder)
     m_dirs.setKnown(QDir(m_dirs.rootPath()).filePath(QStringLiteral("elsewhere")));
     EXPECT_EQ(await(copy.readContentCache(QStringLiteral("1"))), (CachedBlob{"one", std::nullopt}));
     EXPECT_EQ(m_dirs.lookups(), 1);
+}
+
+TEST_F(ContentCacheTest, ANamedPipeInPlaceOfAFileIsAnUnreadableEntryNotAWait)
+{
+    // Pipes that never get a writer: a read that waited for one would wait for good.
+    const auto pipeAt = [&](const QString& name) {
+        QDir().mkpath(m_folder);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+    };
+    pipeAt(QStringLiteral("570.bin"));
+    putFile(QStringLiteral("730.bin"), "body");
+    pipeAt(QStringLiteral("730.etag"));
+    {
+        const test::Watchdog watchdog("reading content cache entries held by named pipes", std::chrono::seconds(10));
+        EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), std::nullopt);
+        EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("730"))), std::nullopt);
+    }
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("[content] cache read(570) failed → miss"),
+                                       QStringLiteral("[content] cache read(730) failed → miss")}));
+    // A write replaces the pipes with the new entry.
+    await(m_cache.writeContentCache(QStringLiteral("570"), "new", QStringLiteral("\"e\"")));
+    EXPECT_EQ(await(m_cache.readContentCache(QStringLiteral("570"))), (CachedBlob{"new", QStringLiteral("\"e\"")}));
 }

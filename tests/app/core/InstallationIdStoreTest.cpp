@@ -4,11 +4,18 @@
 #include "tests/support/FakeStandardDirs.h"
 #include "tests/app/core/TestFiles.h"
 #include "tests/support/Await.h"
+#include "tests/support/Watchdog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -134,4 +141,36 @@ TEST(InstallationId, GeneratedIdsAreHexAndDiffer)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(InstallationId, AFileThatIsNoRegularFileIsReplacedByANewIdWithoutWaiting)
+{
+    // Named pipes that never get a writer: a read that waited for one would wait for good.
+    struct Row {
+        const char* what;
+        std::function<bool(const QString& path, const QString& folder)> make;
+    };
+    const auto makeFifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    const Row rows[] = {
+        {"a named pipe", [&](const QString& path, const QString&) { return makeFifo(path); }},
+        {"a link to a named pipe",
+         [&](const QString& path, const QString& folder) {
+             return makeFifo(folder + QStringLiteral("/pipe")) && QFile::link(folder + QStringLiteral("/pipe"), path);
+         }},
+        {"a link to a device", [](const QString& path, const QString&) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("installation.json"));
+        ASSERT_TRUE(QDir().mkpath(dirs.supportPath()));
+        ASSERT_TRUE(row.make(path, dirs.supportPath()));
+        const test::Watchdog watchdog(std::string("getting the id beside ") + row.what, std::chrono::seconds(10));
+        InstallationIdStore store;
+        const QString id = await(store.getInstallationId());
+        EXPECT_TRUE(isWellFormedId(id)) << id.toStdString();
+        // The new id takes the name's place as a regular file.
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(readAll(path), "{\"installationId\":\"" + id.toUtf8() + "\"}");
+    }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/TestCertificateAuthority.h"
+#include "tests/support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using namespace kestrovin::test;
@@ -77,14 +79,22 @@ TEST_F(SetUpHttpsTrustTest, WithoutTheBundleThePlatformStoreAloneDecides)
     auto sink = std::make_shared<CapturingLogSink>();
     LogSinkRegistration capture(sink);
 
-    EXPECT_EQ(await(setUpHttpsTrustFrom(folder.filePath(QStringLiteral("missing.pem")))), CaTrustMode::platformOnly);
-    const auto records = sink->records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].level, LogLevel::error);
-    EXPECT_EQ(records[0].message, "[net] CA bundle assets/ca/cacert.pem unavailable → platform trust store only");
-    EXPECT_TRUE(records[0].error);
-    EXPECT_FALSE(records[0].stackTrace.isEmpty());
-    EXPECT_FALSE(HttpsTrust::installed());
+    // A missing bundle, and one that is a named pipe without a writer: never waited on.
+    const QString pipe = folder.filePath(QStringLiteral("pipe.pem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& bundle : {folder.filePath(QStringLiteral("missing.pem")), pipe}) {
+        SCOPED_TRACE(bundle.toStdString());
+        sink->clear();
+        const test::Watchdog watchdog("setting up the trust from " + bundle.toStdString(), std::chrono::seconds(10));
+        EXPECT_EQ(await(setUpHttpsTrustFrom(bundle)), CaTrustMode::platformOnly);
+        const auto records = sink->records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].level, LogLevel::error);
+        EXPECT_EQ(records[0].message, "[net] CA bundle assets/ca/cacert.pem unavailable → platform trust store only");
+        EXPECT_TRUE(records[0].error);
+        EXPECT_FALSE(records[0].stackTrace.isEmpty());
+        EXPECT_FALSE(HttpsTrust::installed());
+    }
     EXPECT_EQ(ping(), "badCertificate") << "the test CA is no platform root";
 }
 

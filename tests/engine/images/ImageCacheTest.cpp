@@ -7,6 +7,7 @@
 #include "host/plugins/SqlitePlugin.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -291,6 +294,15 @@ TEST(ImageCache, DecodesFilesAndAssetsOffTheUiThread)
 
     EXPECT_THROW(await(cache.load(assetUrl(QStringLiteral("assets/../../etc/passwd")))), ImageLoadError);
     EXPECT_THROW(await(cache.load(QUrl::fromLocalFile(h.dir.filePath(QStringLiteral("missing.png"))))), ImageLoadError);
+    {
+        // A named pipe that never gets a writer, as a file and as an asset: unreadable,
+        // never waited on.
+        const test::Watchdog watchdog("loading images held by named pipes", std::chrono::seconds(10));
+        const QString pipe = h.dir.filePath(QStringLiteral("assets/textures/pipe.png"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EXPECT_THROW(await(cache.load(QUrl::fromLocalFile(pipe))), ImageLoadError);
+        EXPECT_THROW(await(cache.load(assetUrl(QStringLiteral("assets/textures/pipe.png")))), ImageLoadError);
+    }
     EXPECT_THROW(await(cache.load(QUrl(QStringLiteral("ftp://127.0.0.1/x.png")))), ImageLoadError);
     // Only downloads are kept on disk.
     EXPECT_EQ(h.keptFiles(), QStringList{ImageCache::fileNameFor(h.url(QStringLiteral("/net.png")))});

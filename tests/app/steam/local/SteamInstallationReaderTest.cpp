@@ -1,6 +1,7 @@
 #include "app/steam/local/LocalSteamUser.h"
 #include "app/steam/local/SteamAccount.h"
 #include "app/steam/local/LocalGameAchievements.h"
+#include "app/steam/local/LocalSnapshotBuilder.h"
 #include "app/steam/local/SteamInstallationReader.h"
 #include "app/steam/local/SteamLanguage.h"
 #include "app/steam/local/SteamLibraries.h"
@@ -8,12 +9,16 @@
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
 #include "tests/support/Await.h"
+#include "tests/support/Watchdog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -420,4 +425,72 @@ TEST_F(SteamInstallationReaderTest, AGamesLocalReadInAWorkerMatchesTheSeparateRe
     }
     EXPECT_EQ(LocalGameAchievements::read(statsDir, 101, 440, QStringLiteral("english")).unlockTimes,
               (QHash<QString, qint64>{{QStringLiteral("ACH_B"), 2000}}));
+}
+
+TEST_F(SteamInstallationReaderTest, AFileThatIsNoRegularFileReadsAsUnreadableWithoutWaiting)
+{
+    // A healthy home, then one file at a time turned into a named pipe that never gets a
+    // writer: each reader answers what it answers for an unreadable file, at once.
+    const QString steamDir = steam->steamDir();
+    steam->writeFile(QStringLiteral("registry.vdf"), "\"language\" \"russian\"");
+    steam->writeLoginUsers({{"76561197960265829", true}}); // account 101
+    steam->writeLibraryFolders({steamDir});
+    steam->writeAppManifest(steamDir, 440, "Team Fortress 2", "Team Fortress 2");
+    steam->writeLocalConfig(101, {{440, 60}});
+    steam->writeSchema(440, {{"1", "0", "ACH_A", "A", std::nullopt, false, "a"}});
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    const QString statsDir = steam->statsDir();
+
+    struct Row {
+        QString file; // below the Steam folder
+        std::function<void(SteamInstallationReader& reader)> expectUnreadable;
+    };
+    const Row rows[] = {
+        {QStringLiteral("config/loginusers.vdf"),
+         [&](SteamInstallationReader& reader) {
+             EXPECT_EQ(reader.readMostRecentSteamId(), std::nullopt);
+             EXPECT_EQ(buildLocalSnapshot(steamDir, 0).steamId, std::nullopt);
+             EXPECT_TRUE(await(reader.loadPlaytimes()).isEmpty());
+         }},
+        {QStringLiteral("registry.vdf"),
+         [&](SteamInstallationReader& reader) {
+             EXPECT_EQ(reader.detectSteamLanguage(), steamLanguageForLocale(QLocale::system().name()));
+         }},
+        {QStringLiteral("steamapps/libraryfolders.vdf"),
+         [&](SteamInstallationReader& reader) { EXPECT_EQ(appIds(await(reader.loadInstalledGames())), QList<qint64>{440}); }},
+        {QStringLiteral("steamapps/appmanifest_440.acf"),
+         [&](SteamInstallationReader& reader) { EXPECT_TRUE(await(reader.loadInstalledGames()).isEmpty()); }},
+        {QStringLiteral("userdata/101/config/localconfig.vdf"),
+         [&](SteamInstallationReader& reader) { EXPECT_TRUE(await(reader.loadPlaytimes()).isEmpty()); }},
+        {QStringLiteral("appcache/stats/UserGameStatsSchema_440.bin"),
+         [&](SteamInstallationReader& reader) {
+             EXPECT_EQ(reader.readLocalSchema(440), std::nullopt);
+             EXPECT_TRUE((LocalSteamUser{&reader, 101}).readLocalUnlockTimes(440).isEmpty());
+             EXPECT_TRUE(buildLocalSnapshot(steamDir, 0).schemaAchievementCounts.isEmpty());
+         }},
+        {QStringLiteral("appcache/stats/UserGameStats_101_440.bin"),
+         [&](SteamInstallationReader& reader) {
+             EXPECT_TRUE((LocalSteamUser{&reader, 101}).readLocalUnlockTimes(440).isEmpty());
+             EXPECT_TRUE(LocalGameAchievements::read(statsDir, 101, 440, QStringLiteral("english")).unlockTimes.isEmpty());
+             EXPECT_TRUE(buildLocalSnapshot(steamDir, 0).statsFiles.isEmpty());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.toStdString());
+        const QString path = steamDir + QLatin1Char('/') + row.file;
+        QFile original(path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray kept = original.readAll();
+        original.close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        {
+            const test::Watchdog watchdog("reading a named pipe as " + row.file.toStdString(), std::chrono::seconds(10));
+            auto reader = makeReader();
+            row.expectUnreadable(reader);
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        steam->writeFile(row.file, kept);
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('\n')).toStdString();
 }

@@ -7,12 +7,16 @@
 #include "tests/support/FakeStandardDirs.h"
 #include "tests/app/sync/cache/SnapshotFixtures.h"
 #include "tests/support/Await.h"
+#include "tests/support/Watchdog.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::ach;
@@ -175,12 +179,19 @@ TEST(CacheFile, FilesThatOpenButMakeNoSnapshotAreLoggedMisses)
         EXPECT_TRUE(records[0].error);
     }
 
-    // A folder where the file should be: it exists but cannot be read.
-    QFile::remove(file);
-    QDir().mkpath(file);
-    test::LogCapture log;
-    EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
-    EXPECT_EQ(log.sink->messages(LogLevel::warning), QStringList{QStringLiteral("[cache] read(570.acp) failed → miss")});
+    // A folder or a named pipe (that never gets a writer) where the file should be: it
+    // exists but cannot be read, and is never waited on.
+    const auto makeFolder = [](const QString& at) { return QDir().mkpath(at); };
+    const auto makeFifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    for (const auto& make : {std::function<bool(const QString&)>(makeFolder), std::function<bool(const QString&)>(makeFifo)}) {
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        ASSERT_TRUE(make(file));
+        const test::Watchdog watchdog("reading a snapshot that is no regular file", std::chrono::seconds(10));
+        test::LogCapture log;
+        EXPECT_EQ(await(cache.readSnapshot(570)), std::nullopt);
+        EXPECT_EQ(log.sink->messages(LogLevel::warning), QStringList{QStringLiteral("[cache] read(570.acp) failed → miss")});
+    }
 }
 
 TEST(CacheScan, ReadsOnlyIntegerNamedSnapshotsAndSkipsWhatItCannotRead)
@@ -200,6 +211,9 @@ TEST(CacheScan, ReadsOnlyIntegerNamedSnapshotsAndSkipsWhatItCannotRead)
     ASSERT_TRUE(writeBytes(path("13.acp"), gzipCompress("{\"ver\":2,\"appId\":\"13\"}")));
     ASSERT_TRUE(QDir().mkpath(path("10.acp"))); // unreadable: a folder
     ASSERT_TRUE(QFile::link(path("gone"), path("11.acp"))); // unreadable: a dangling link
+    // Unreadable, and never waited on: a named pipe that never gets a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("14.acp")).constData(), 0600), 0);
+    const test::Watchdog watchdog("scanning a folder that holds a named pipe", std::chrono::seconds(10));
 
     test::LogCapture log;
     std::atomic<int> seen{0};
