@@ -3,9 +3,11 @@
 #include "engine/async/Clock.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
+#include "host/plugins/CloseRequestTrace.h"
 #include "host/plugins/WindowFrameProbe.h"
 
 #include <QCloseEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -14,6 +16,9 @@
 namespace kestrovin::host {
 
 namespace {
+
+// The close path, step by step: a close that never ends tells where it stopped.
+Q_LOGGING_CATEGORY(windowControlLog, "kestrovin.window")
 
 // Watches the main window and turns its events into named channel events; while close
 // prevention is on, a close request becomes a "close" event and the window stays.
@@ -55,10 +60,12 @@ protected:
         case QEvent::Close:
             closeRequested = true;
             if (preventClose) {
+                qCDebug(windowControlLog, "close request held back for the app to save first");
                 event->ignore();
                 send(QStringLiteral("close"));
                 return true;
             }
+            qCDebug(windowControlLog, "close request let through");
             break;
         default:
             break;
@@ -115,6 +122,7 @@ struct WindowControl {
     QPointer<WindowEventRelay> relay;
     // Started with the plug-in, long before start-up places the window.
     WindowFrameProbe frameProbe;
+    CloseRequestTrace closeTrace;
 
     QWidget* window() const
     {
@@ -243,11 +251,14 @@ void WindowControlPlugin::registerWith(PluginRegistrar* registrar)
         new ExposureWait(native, reply);
     });
     table.onSync(QStringLiteral("close"), [control](const MethodCall&) {
-        control->window()->close();
+        const bool closed = control->window()->close();
+        qCDebug(windowControlLog, "window close %s", closed ? "done" : "refused");
         return QVariant();
     });
     table.onSync(QStringLiteral("setPreventClose"), [control](const MethodCall& call) {
-        control->ensureRelay()->preventClose = call.argument(QStringLiteral("enabled")).toBool();
+        const bool enabled = call.argument(QStringLiteral("enabled")).toBool();
+        control->ensureRelay()->preventClose = enabled;
+        qCDebug(windowControlLog, "close prevention %s", enabled ? "on" : "off");
         return QVariant();
     });
     registrar->setMethodHandler(channel, table.handler(channel));

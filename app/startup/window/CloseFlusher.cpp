@@ -1,5 +1,6 @@
 #include "app/startup/window/CloseFlusher.h"
 
+#include "app/core/AppLog.h"
 #include "app/startup/window/TimeLimitExceeded.h"
 #include "app/startup/window/WindowPlacement.h"
 
@@ -18,22 +19,30 @@ CloseFlusher::CloseFlusher(Passkey, Steps steps, Clock::Duration timeLimit)
 
 QCoro::Task<> CloseFlusher::closeWindowGracefully()
 {
-    if (m_closing)
+    // Each step is logged, so that a close that never ends tells where it stopped.
+    if (m_closing) {
+        logDebug(QStringLiteral("close request ignored: the window is already closing"));
         co_return;
+    }
     m_closing = true;
     const std::weak_ptr<CloseFlusher> weak = weak_from_this();
     const Steps steps = m_steps;
 
+    logDebug(QStringLiteral("closing the window: saving its placement"));
     try {
         co_await failAfterTimeLimit(steps.flushCapture(), m_timeLimit, QStringLiteral("saving the window placement"));
+        logDebug(QStringLiteral("closing the window: placement saved"));
     } catch (...) {
         logWindowPlacementError(QStringLiteral("flushing window placement on close failed"), std::current_exception());
     }
 
     bool closed = false;
     try {
+        logDebug(QStringLiteral("closing the window: turning close prevention off"));
         co_await steps.turnClosePreventionOff();
+        logDebug(QStringLiteral("closing the window: asking the window to close"));
         co_await steps.closeWindow();
+        logDebug(QStringLiteral("closing the window: the window closed"));
         closed = true;
     } catch (...) {
         logWindowPlacementError(QStringLiteral("closing the window failed"), std::current_exception());

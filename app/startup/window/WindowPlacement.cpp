@@ -97,6 +97,19 @@ double clampInto(double value, double low, double high)
     return std::max(low, std::min(value, high));
 }
 
+// Shows the window and waits, within the verifier's limit, until it is on screen. A
+// window system that is slow to put it there (a busy machine) is no failure of the
+// program: that is a warning, and the placement goes on. A show that fails throws.
+QCoro::Task<> showWithinTimeLimit(RestoreVerifier verifier)
+{
+    try {
+        co_await failAfterTimeLimit(verifier.show(), verifier.timeLimit, QStringLiteral("showing the window"));
+    } catch (const TimeLimitExceeded&) {
+        logWarning(QStringLiteral("the window is slow to come on screen; going on with its placement"),
+                   std::current_exception());
+    }
+}
+
 } // namespace
 
 bool isUsableBounds(const WindowBounds& bounds)
@@ -235,7 +248,7 @@ QCoro::Task<> verifyRestoredWindow(RestoreVerifier verifier, bool maximized, std
         const bool visible = co_await failAfterTimeLimit(verifier.isVisible(), verifier.timeLimit,
                                                          QStringLiteral("asking whether the window is visible"));
         if (!visible)
-            co_await failAfterTimeLimit(verifier.show(), verifier.timeLimit, QStringLiteral("showing the window"));
+            co_await showWithinTimeLimit(verifier);
     } catch (...) {
         logWindowPlacementError(QStringLiteral("ensuring the window is visible failed"), std::current_exception());
     }

@@ -1,5 +1,6 @@
 #include "app/startup/window/WindowPlacementListener.h"
 
+#include "app/core/AppLog.h"
 #include "app/startup/window/CloseFlusher.h"
 #include "app/startup/window/PlacementCapturer.h"
 #include "engine/channels/ChannelNames.h"
@@ -28,6 +29,7 @@ void WindowPlacementListener::handleEvent(const QString& name)
         || name == QLatin1String("unmaximize")) {
         m_capturer->scheduleCapture();
     } else if (name == QLatin1String("close")) {
+        logDebug(QStringLiteral("the user asked to close the window"));
         m_flusher->closeWindowGracefully();
     }
     // Everything else (focus, minimize, full screen, the live "move"/"resize" of a

@@ -91,5 +91,8 @@ TEST_F(HostWindowPlacement, RestoresSavesAndClosesTheRealWindow)
     ASSERT_EQ(store->written.size(), 2);
     EXPECT_EQ(store->written[1].windowBounds, boundsOf(window.frameGeometry()));
     EXPECT_NE(store->written[1].windowBounds, store->written[0].windowBounds);
-    EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
+    // The close logs its steps at debug level only.
+    EXPECT_TRUE(log->messages(LogLevel::warning).isEmpty()) << log->messages().join('\n').toStdString();
+    EXPECT_TRUE(log->messages(LogLevel::error).isEmpty()) << log->messages().join('\n').toStdString();
 }
+

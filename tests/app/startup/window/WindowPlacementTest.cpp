@@ -172,6 +172,30 @@ TEST_F(WindowPlacement, AHiddenWindowIsShownAtItsPlaceThenChecked)
     EXPECT_EQ(window.applied, (QList<WindowBounds>{{100, 200, 800, 600}})) << "placed before it was shown";
 }
 
+TEST_F(WindowPlacement, AWindowSlowToComeOnScreenIsAWarningAndThePlacementGoesOn)
+{
+    // A busy machine: the window system has not put the window on screen within the
+    // limit. That is no failure of the program (nothing for the crash report), and the
+    // checks of its place still run.
+    seed(savedPlacement(WindowBounds{100, 200, 800, 600}));
+    window.visible = false;
+    window.hanging = {"show"};
+    setUpPlacement();
+    advance(0);
+    advance(1999);
+    EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
+    EXPECT_EQ(window.count("getBounds"), 0) << "the checks wait for the window within the limit";
+    advance(1);
+    advance(600);
+    EXPECT_TRUE(messages(LogLevel::error).isEmpty()) << messages(LogLevel::error).join('\n').toStdString();
+    EXPECT_EQ(messages(LogLevel::warning),
+              QStringList{"the window is slow to come on screen; going on with its placement"});
+    EXPECT_EQ(window.count("getBounds"), 3);
+    EXPECT_EQ(window.count("show"), 1);
+    window.releaseHanging();
+    drain();
+}
+
 TEST_F(WindowPlacement, AWindowLeftMaximizedIsMaximizedBeforeItShowsAndKeepsItsNormalBounds)
 {
     // Shown first and maximized after, the window would come up at its normal bounds and
