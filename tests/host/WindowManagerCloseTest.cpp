@@ -171,8 +171,13 @@ CloseRun closeOnce(const test::WindowManagerSession& session, const test::Proces
 {
     QProcess child;
     test::runOnProcessors(child, processors);
+    // LeakSanitizer's check at the end stops every thread of the program through a
+    // tracer, which has crashed on these held-busy processors ("Tracer caught signal
+    // 11") after a clean exit; what the program leaves behind at exit is the clean-exit
+    // test's to find, this one asks only whether the close ends it.
     test::startChildTestProgram(child, QStringLiteral("WindowManagerCloseChild.*"),
-                                {{QStringLiteral("DISPLAY"), session.display},
+                                {{QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")},
+                                 {QStringLiteral("DISPLAY"), session.display},
                                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
                                  {QString::fromLatin1(closeScenario), saved}});
     CloseRun run;
