@@ -1,8 +1,8 @@
 #include "host/plugins/CloseRequestTrace.h"
+#include "host/plugins/WindowControlLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 
 #include <xcb/xcb.h>
 
@@ -13,8 +13,6 @@
 namespace kestrovin::host {
 
 namespace {
-
-Q_LOGGING_CATEGORY(closeRequestLog, "kestrovin.window")
 
 struct TraceReplyFree {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -31,7 +29,7 @@ xcb_atom_t traceAtom(xcb_connection_t* connection, const char* name)
 
 CloseRequestTrace::CloseRequestTrace()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !closeRequestLog().isDebugEnabled())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !windowControlLog().isDebugEnabled())
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -58,7 +56,7 @@ bool CloseRequestTrace::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->format == 32 && client->type == m_protocols && client->data.data32[0] == m_deleteWindow)
-        qCDebug(closeRequestLog, "the window system asks to close window %u", client->window);
+        qCDebug(windowControlLog, "the window system asks to close window %u", client->window);
     return false;
 }
 

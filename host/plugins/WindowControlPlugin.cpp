@@ -4,10 +4,10 @@
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
 #include "host/plugins/CloseRequestTrace.h"
+#include "host/plugins/WindowControlLog.h"
 #include "host/plugins/WindowFrameProbe.h"
 
 #include <QCloseEvent>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -16,9 +16,6 @@
 namespace kestrovin::host {
 
 namespace {
-
-// The close path, step by step: a close that never ends tells where it stopped.
-Q_LOGGING_CATEGORY(windowControlLog, "kestrovin.window")
 
 // Watches the main window and turns its events into named channel events; while close
 // prevention is on, a close request becomes a "close" event and the window stays.

@@ -16,9 +16,10 @@
 namespace kestrovin {
 
 // The showcase's covers by game and by tile size: the member of (app id, tile pixels) is
-// one game's cover decoded for a tile of that many device pixels, or none. Each tile size is a discarded family of its own, made on its first
-// use and kept for the run (one small declaration per size a collage was made at), so a
-// member goes with its last listener as any discarded member does. Used on the UI thread.
+// one game's cover decoded for a tile of that many device pixels, or none. Each tile
+// size is a discarded family of its own, made on its first use and kept for the run (one
+// small declaration per size a collage was made at), so a member goes with its last
+// listener as any discarded member does. Used on the UI thread.
 class ShowcaseCoverFamily {
 public:
     using Member = Discarded<AsyncProvider<std::optional<QImage>>>;

@@ -1,0 +1,7 @@
+#include "host/plugins/WindowControlLog.h"
+
+namespace kestrovin::host {
+
+Q_LOGGING_CATEGORY(windowControlLog, "kestrovin.window")
+
+} // namespace kestrovin::host
