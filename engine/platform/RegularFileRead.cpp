@@ -21,6 +21,14 @@ RegularFileRead failedWith(int error)
     return read;
 }
 
+RegularFileRead largerThan(qint64 sizeLimit)
+{
+    RegularFileRead read;
+    read.outcome = RegularFileRead::Outcome::unreadable;
+    read.reason = QStringLiteral("larger than %1 bytes").arg(sizeLimit);
+    return read;
+}
+
 RegularFileRead notRegular()
 {
     RegularFileRead read;
@@ -46,7 +54,7 @@ private:
 
 // A scan reads thousands of small files, so after the checks this costs one read for a
 // regular file that has not grown since its fstat.
-RegularFileRead readRegularFile(const QString& path)
+RegularFileRead readRegularFile(const QString& path, qint64 sizeLimit)
 {
     const QByteArray name = QFile::encodeName(path);
     // Checked before the open: opening some devices has effects of its own.
@@ -65,6 +73,8 @@ RegularFileRead readRegularFile(const QString& path)
         return failedWith(errno);
     if (!S_ISREG(info.st_mode))
         return notRegular();
+    if (qint64(info.st_size) > sizeLimit)
+        return largerThan(sizeLimit);
     // Reads of a regular file block as usual: a file under a lock must not end the read
     // early.
     if (::fcntl(descriptor.get(), F_SETFL, 0) != 0)
@@ -77,8 +87,14 @@ RegularFileRead readRegularFile(const QString& path)
     QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (filled == bytes.size()) {
+            // It grew since the fstat: more than the limit is never taken in.
+            if (filled > sizeLimit)
+                return largerThan(sizeLimit);
+            // One byte past the limit is enough to tell that the file is larger.
+            const qint64 doubled = qint64(bytes.size()) * 2;
+            bytes.resize(qsizetype(doubled > sizeLimit ? sizeLimit + 1 : doubled));
+        }
         const ssize_t got = ::read(descriptor.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR)

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
+
 struct stat;
 
 namespace kestrovin {
@@ -25,9 +27,11 @@ struct RegularFileRead {
 };
 
 // Reads the file at `path` whole. A name that does not exist (nor does its folder, nor
-// the target of a link) is missing; every other failure is unreadable. Meant for worker
-// threads as well as the UI thread: it takes no locks and keeps no state.
-RegularFileRead readRegularFile(const QString& path);
+// the target of a link) is missing; every other failure is unreadable. A file of more
+// than `sizeLimit` bytes is unreadable too, and is then read no further than the limit
+// (not at all when its size says so). Meant for worker threads as well as the UI
+// thread: it takes no locks and keeps no state.
+RegularFileRead readRegularFile(const QString& path, qint64 sizeLimit = std::numeric_limits<qint64>::max());
 
 // The modification time that stat() or fstat() gave, to the millisecond, in UTC.
 QDateTime modifiedTimeOf(const struct stat& info);

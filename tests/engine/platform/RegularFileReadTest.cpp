@@ -116,3 +116,42 @@ TEST(RegularFileRead, GivesTheWholeFileAndTheTimeOfTheFileItRead)
     EXPECT_EQ(read.bytes, bytes);
     EXPECT_EQ(read.modified, stamp);
 }
+
+TEST(RegularFileRead, AFileLargerThanTheLimitIsUnreadableAndNotTakenIn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sized.bin"));
+    struct Row {
+        const char* what;
+        qint64 size;
+        qint64 limit;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"at the limit", 4096, 4096, Outcome::read},
+        {"one byte over", 4097, 4096, Outcome::unreadable},
+        {"empty, with no room at all", 0, 0, Outcome::read},
+        // Sparse: its size says 300 MB without taking the disk; a read of it would take
+        // that much memory.
+        {"300 MB against 4 MiB", 300'000'000, 4 * 1024 * 1024, Outcome::unreadable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(writeRegularFile(path, {}));
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(row.size)), 0);
+        const RegularFileRead read = readRegularFile(path, row.limit);
+        EXPECT_STREQ(outcomeName(read.outcome), outcomeName(row.outcome));
+        EXPECT_EQ(read.bytes.size(), row.outcome == Outcome::read ? row.size : 0);
+        if (row.outcome == Outcome::unreadable) {
+            EXPECT_EQ(read.reason, QStringLiteral("larger than %1 bytes").arg(row.limit));
+        }
+    }
+#ifdef __linux__
+    // A file whose size says 0 but that gives more (as the kernel's do) is cut off at the
+    // limit just the same.
+    const RegularFileRead grown = readRegularFile(QStringLiteral("/proc/self/status"), 16);
+    EXPECT_STREQ(outcomeName(grown.outcome), outcomeName(Outcome::unreadable));
+    EXPECT_TRUE(grown.bytes.isEmpty());
+    EXPECT_TRUE(readRegularFile(QStringLiteral("/proc/self/status")).bytes.size() > 16);
+#endif
+}
