@@ -22,7 +22,9 @@ public:
 
     // Saves every field but the window's placement, which window placement saves itself.
     // True when saved, or when no store is registered; false when the save failed and
-    // the change was taken back. A save that fails after a newer change was made takes
+    // the change was taken back. True as well while the store keeps the settings in
+    // memory only (a settings file it could neither read nor move aside): the change is
+    // in force for the rest of the run, as the store has logged once. A save that fails after a newer change was made takes
     // nothing back: the newer change carries this one unless it replaced it, so the
     // answer waits for the saves made meanwhile and is whether this change is in force
     // once they have ended.

@@ -10,7 +10,13 @@
 #include "engine/platform/RegularFileRead.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace kestrovin {
 
@@ -44,16 +50,13 @@ bool sameFieldsIn(const AppSettings& settings, const AppSettings& other, Setting
 }
 
 // What the worker makes of "settings.json": the defaults when it is missing, and also
-// when it cannot be read, which is noted so the next save keeps the bad file.
+// when it cannot be used, which is noted so that the next save keeps the file first.
 struct SettingsRead {
     AppSettings settings;
-    bool unreadable = false;
+    // Why the file could not be used, when there is one.
+    std::optional<QString> unusable;
 };
 
-// The crash-report consent of a file that failed as a whole. It is read on its own, so
-// that a fault in another field never turns reports on against the user's word: a
-// stored true or false stands, an absent one is the usual default, and a file whose
-// consent cannot be read at all counts as no consent until the user gives it again.
 bool crashReportsConsentOf(const std::optional<QByteArray>& bytes)
 {
     if (!bytes)
@@ -69,30 +72,41 @@ SettingsRead readSettingsFile(const QString& path)
 {
     SettingsRead read;
     // Only a regular file is read: a named pipe, a device or a folder in its place could
-    // hold the read for good, so it counts as a file that cannot be read.
-    const RegularFileRead file = readRegularFile(path);
+    // hold the read for good, so it counts as a file that cannot be read. So does one
+    // larger than any real settings file, which is not read at all.
+    const RegularFileRead file = readRegularFile(path, SettingsStore::settingsFileSizeLimit);
     if (file.outcome == RegularFileRead::Outcome::missing)
         return read;
     std::optional<QByteArray> bytes;
     try {
         if (!file.wasRead())
-            throw JsonFormatError(QStringLiteral("cannot read settings.json: ") + file.reason);
+            throw JsonFormatError(file.reason);
         bytes = file.bytes;
         read.settings = settingsFromJson(json::parseObject(*bytes));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         read.settings = AppSettings();
         read.settings.crashReportsEnabled = crashReportsConsentOf(bytes);
-        read.unreadable = true;
+        read.unusable = QString::fromUtf8(error.what());
     }
     return read;
 }
 
-std::optional<QByteArray> readWholeFile(const QString& path)
+enum class SetAsideOutcome { moved, gone, failed };
+
+struct SetAside {
+    SetAsideOutcome outcome;
+    QString reason; // in the system's words, when it failed
+};
+
+// Renames the file to `aside`, over whatever was there. Nothing is read or copied, so a
+// file of any size, or one this user may not read, is kept whole.
+SetAside setFileAside(const QString& path, const QString& aside)
 {
-    RegularFileRead file = readRegularFile(path);
-    if (!file.wasRead())
-        return std::nullopt;
-    return std::move(file.bytes);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+        return {SetAsideOutcome::moved, {}};
+    const int error = errno;
+    return {error == ENOENT ? SetAsideOutcome::gone : SetAsideOutcome::failed,
+            QString::fromLocal8Bit(std::strerror(error))};
 }
 
 } // namespace
@@ -124,7 +138,7 @@ QCoro::Task<AppSettings> SettingsStore::loadSettings()
     if (self) {
         self->m_current = read.settings;
         self->m_lastWritten = read.settings;
-        self->m_badFileToKeep = read.unreadable;
+        self->m_unusedFile = read.unusable;
     }
     co_return read.settings;
 }
@@ -152,6 +166,15 @@ QFuture<void> SettingsStore::whenSavesEnded()
 QCoro::Task<> SettingsStore::saveInTurn(AppSettings settings, Fields fields)
 {
     QPointer<SettingsStore> self(this);
+    // A file that could not be used is kept before anything is written in its place.
+    if (m_unusedFile) {
+        co_await keepUnusedFile();
+        if (!self)
+            co_return;
+    }
+    // The change is in force in `current`; the file keeps its bytes.
+    if (m_inMemoryOnly)
+        co_return;
     // Made when the turn comes, over what the file holds by then: the other fields are
     // the ones confirmed, not those of a change still in flight or already taken back.
     const AppSettings record = withFieldsOf(m_lastWritten, settings, fields);
@@ -170,30 +193,34 @@ QCoro::Task<> SettingsStore::saveInTurn(AppSettings settings, Fields fields)
 
 QCoro::Task<> SettingsStore::writeSettingsFile(AppSettings settings)
 {
-    QPointer<SettingsStore> self(this);
     const QString folder = co_await settingsDirectory();
-    if (self && self->m_badFileToKeep) {
-        self->m_badFileToKeep = false;
-        co_await keepBadFile(folder);
-    }
     const QByteArray bytes = settingsToJson(settings).toCompactJson();
     co_await writeFileAtomicallyInBackground(settingsFile(folder), bytes);
 }
 
-QCoro::Task<> SettingsStore::keepBadFile(QString folder)
+QCoro::Task<> SettingsStore::keepUnusedFile()
 {
-    auto reading = runInBackgroundWorker([path = settingsFile(folder)] { return readWholeFile(path); });
-    const std::optional<QByteArray> kept = co_await std::move(reading);
-    if (!kept)
-        co_return; // gone meanwhile: nothing left to keep
-    const QByteArray bytes = *kept;
-    const QString badPath = settingsFile(folder) + QStringLiteral(".bad");
-    try {
-        co_await writeFileAtomicallyInBackground(badPath, bytes);
-        logWarning(QStringLiteral("[settings] settings.json could not be read; kept it as settings.json.bad"));
-    } catch (const std::exception&) {
-        logWarning(QStringLiteral("[settings] settings.json could not be read, nor kept as settings.json.bad"),
-                   std::current_exception());
+    QPointer<SettingsStore> self(this);
+    const QString path = settingsFile(co_await settingsDirectory());
+    if (!self)
+        co_return;
+    const QString why = std::exchange(self->m_unusedFile, std::nullopt).value_or(QString());
+    auto moving = runInBackgroundWorker([path] { return setFileAside(path, path + QStringLiteral(".bad")); });
+    const SetAside setAside = co_await std::move(moving);
+    switch (setAside.outcome) {
+    case SetAsideOutcome::moved:
+        logWarning(QStringLiteral("[settings] settings.json could not be read (%1); moved it aside as settings.json.bad")
+                       .arg(why));
+        break;
+    case SetAsideOutcome::gone:
+        break; // gone meanwhile: nothing left to keep, nothing to write over
+    case SetAsideOutcome::failed:
+        if (self)
+            self->m_inMemoryOnly = true;
+        logWarning(QStringLiteral("[settings] settings.json could not be read (%1) nor moved aside (%2); this "
+                                  "session's settings are kept in memory only and nothing is written over it")
+                       .arg(why, setAside.reason));
+        break;
     }
 }
 

@@ -7,22 +7,27 @@
 #include "tests/app/core/TestFiles.h"
 #include "tests/app/core/WriteTurnStore.h"
 #include "tests/support/Await.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
 using kestrovin::test::FakeStandardDirs;
+using kestrovin::test::inodeOf;
 using kestrovin::test::readAll;
 using kestrovin::test::writeRaw;
 
@@ -37,6 +42,14 @@ AppSettings changed(int lastOpened)
 {
     return copyWithSettings(AppSettings(), {.lastOpenedAppId = lastOpened});
 }
+
+// What a load of a file that could not be used gives.
+AppSettings unusableFileDefaults()
+{
+    return copyWithSettings(AppSettings(), {.crashReportsEnabled = false});
+}
+
+const char* const otherUserSupportFolder = "KESTROVIN_SETTINGS_OTHER_USER_FOLDER";
 
 } // namespace
 
@@ -365,4 +378,161 @@ TEST(SettingsStore, WhenSavesEndedWaitsForEverySaveQueuedSoFar)
     EXPECT_TRUE(saving.isFinished()) << "ended after the last save queued before it";
     EXPECT_FALSE(ended.isCanceled()) << "a failed save does not fail the wait";
     EXPECT_EQ(store.lastWritten(), changed(2));
+}
+
+TEST(SettingsStore, AFileLargerThanAnyRealOneIsMovedAsideUnread)
+{
+    // Valid settings padded with spaces to the size given, or a sparse file of zeros
+    // (300 MB on paper, nothing on disk).
+    struct Row {
+        const char* what;
+        qint64 size;
+        bool sparse;
+        bool read;
+    };
+    const qint64 limit = SettingsStore::settingsFileSizeLimit;
+    const Row rows[] = {
+        {"at the limit", limit, false, true},
+        {"one byte over", limit + 1, false, false},
+        {"300 MB", 300'000'000, true, false},
+    };
+    const QByteArray settings = R"({"themeMode":"dark","crashReportsEnabled":true})";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeStandardDirs dirs;
+        const QString path = dirs.file(QStringLiteral("settings.json"));
+        if (row.sparse) {
+            ASSERT_TRUE(writeRaw(path, {}));
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(row.size)), 0);
+        } else {
+            ASSERT_TRUE(writeRaw(path, settings + QByteArray(row.size - settings.size(), ' ')));
+        }
+        const std::optional<ino_t> inode = inodeOf(path);
+        auto sink = std::make_shared<CapturingLogSink>();
+        LogSinkRegistration capture(sink);
+        SettingsStore store;
+        const AppSettings loaded = await(store.loadSettings());
+        EXPECT_EQ(loaded, row.read ? copyWithSettings(AppSettings(), {.themeMode = ThemeMode::dark}) : unusableFileDefaults());
+        EXPECT_EQ(QFileInfo(path).size(), row.size) << "a load leaves the file alone";
+
+        await(saved(store.saveSettings(changed(1))));
+        await(saved(store.saveSettings(changed(2))));
+        EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), changed(2));
+        const QString bad = path + QStringLiteral(".bad");
+        if (row.read) {
+            EXPECT_FALSE(QFile::exists(bad));
+            EXPECT_TRUE(sink->messages(LogLevel::warning).isEmpty());
+            continue;
+        }
+        // The very file, moved: its bytes are kept whole without being read or copied.
+        EXPECT_EQ(inodeOf(bad), inode);
+        EXPECT_EQ(QFileInfo(bad).size(), row.size);
+        ASSERT_EQ(sink->messages(LogLevel::warning).size(), 1);
+        EXPECT_EQ(sink->messages(LogLevel::warning)[0],
+                  QStringLiteral("[settings] settings.json could not be read (larger than %1 bytes); moved it aside "
+                                 "as settings.json.bad")
+                      .arg(limit));
+    }
+}
+
+TEST(SettingsStore, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    // A folder of that name where the file would go: the rename fails, so the session's
+    // settings live in memory only. Each save answers (the change is in force), nothing
+    // is written, and that is said once.
+    const QByteArray damaged = R"({"themeMode":"dark","hideGuaranteed":"yes"})";
+    FakeStandardDirs dirs;
+    const QString path = dirs.file(QStringLiteral("settings.json"));
+    ASSERT_TRUE(writeRaw(path, damaged));
+    const QString bad = path + QStringLiteral(".bad");
+    ASSERT_TRUE(writeRaw(bad + QStringLiteral("/kept.txt"), "an earlier folder"));
+    auto sink = std::make_shared<CapturingLogSink>();
+    LogSinkRegistration capture(sink);
+    SettingsStore store;
+    const AppSettings loaded = await(store.loadSettings());
+    EXPECT_EQ(loaded, AppSettings()) << "the defaults (the consent stands: the file does not name it)";
+
+    for (int id = 1; id <= 3; ++id) {
+        await(saved(store.saveSettings(changed(id), SettingsStore::Fields::preferences)));
+        EXPECT_EQ(store.current(), changed(id));
+    }
+    await(saved(store.saveSettings(copyWithSettings(store.current(), {.windowBounds = WindowBounds{1, 2, 800, 600}}),
+                                   SettingsStore::Fields::windowPlacement)));
+    EXPECT_EQ(store.current().windowBounds, (WindowBounds{1, 2, 800, 600}));
+    EXPECT_EQ(readAll(path), damaged) << "written over";
+    EXPECT_EQ(readAll(bad + QStringLiteral("/kept.txt")), "an earlier folder");
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+    EXPECT_EQ(store.lastWritten(), loaded) << "nothing reached the file";
+    const QStringList warnings = sink->messages(LogLevel::warning);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("kept in memory only"))) << warnings[0].toStdString();
+    EXPECT_TRUE(sink->messages(LogLevel::error).isEmpty());
+}
+
+// The child side of the case below: runs only in a program started by it, as a user that
+// may not read the settings file in its own folder.
+TEST(SettingsStoreChild, LoadsAndSavesBesideAFileItMayNotRead)
+{
+    const QString folder = qEnvironmentVariable(otherUserSupportFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only in a child program";
+    FakeStandardDirs dirs;
+    dirs.setKnown(folder);
+    ASSERT_TRUE(readAll(dirs.file(QStringLiteral("settings.json"))).isEmpty()) << "the file must not be readable here";
+    SettingsStore store;
+    EXPECT_EQ(await(store.loadSettings()), unusableFileDefaults());
+    await(saved(store.saveSettings(changed(1))));
+    await(saved(store.saveSettings(changed(2))));
+}
+
+TEST(SettingsStore, AFileThisUserMayNotReadIsMovedAsideWhole)
+{
+    // Root reads any file, so as root the store runs in a child program as "nobody",
+    // in a folder of its own holding a file of root's with no permissions at all.
+    const bool asRoot = ::geteuid() == 0;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (asRoot && !nobody)
+        GTEST_SKIP() << "no user to run the child as";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString folder = root.filePath(QStringLiteral("support"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("settings.json"));
+    const QByteArray content = R"({"themeMode":"dark","requestedAppIds":[440,620],"crashReportsEnabled":true})";
+    ASSERT_TRUE(writeRaw(path, content));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    const std::optional<ino_t> inode = inodeOf(path);
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(otherUserSupportFolder), folder);
+    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList testArguments{QCoreApplication::applicationFilePath(),
+                                    QStringLiteral("--gtest_filter=SettingsStoreChild.*")};
+    if (asRoot) {
+        child.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                                           QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                                           QStringLiteral("--clear-groups")}
+                                                   + testArguments);
+    } else {
+        child.start(testArguments[0], testArguments.mid(1));
+    }
+    const test::ChildTestRun run = test::finishChildTestProgram(child, 60'000);
+    const std::string output = run.output.toStdString();
+    EXPECT_TRUE(run.ended) << output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output;
+
+    // The user's file is kept whole beside the new one.
+    const QString bad = path + QStringLiteral(".bad");
+    EXPECT_EQ(inodeOf(bad), inode);
+    ASSERT_EQ(::chmod(QFile::encodeName(bad).constData(), 0600), 0);
+    EXPECT_EQ(readAll(bad), content);
+    EXPECT_EQ(settingsFromJson(json::parseObject(readAll(path))), changed(2));
 }

@@ -5,6 +5,7 @@
 #include "app/core/CrashReportClient.h"
 #include "app/core/CrashReporting.h"
 #include "app/core/InstallationIdStore.h"
+#include "app/core/JsonRead.h"
 #include "app/core/ProcessEnvironment.h"
 #include "app/core/RootContainer.h"
 #include "app/core/ServiceLocator.h"
@@ -43,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 using namespace kestrovin;
 using kestrovin::test::await;
@@ -370,6 +372,38 @@ TEST_F(RealStartUp, SettingsThatTurnReportsOffStartTheAppDirectly)
         EXPECT_FALSE(serviceLocator().get<SettingsStore>()->current().crashReportsEnabled) << file.constData();
         serviceLocator().resetForTests();
     }
+}
+
+TEST_F(RealStartUp, ASettingsFileNeitherLoadReadsIsLeftInPlaceTillTheFirstSaveMovesItAside)
+{
+    // Settings that ask for crash reports, padded past the size no real file reaches:
+    // neither load reads it, so both give the defaults with reports off, and neither
+    // moves it. The registered store's first save keeps it aside, whole, then writes.
+    const QString path = dirs.file("settings.json");
+    const QByteArray head = R"({"themeMode":"dark","crashReportsEnabled":true})";
+    ASSERT_TRUE(test::writeRaw(path, head + QByteArray(SettingsStore::settingsFileSizeLimit + 1 - head.size(), ' ')));
+    const QByteArray original = test::readAll(path);
+    using test::inodeOf;
+    const std::optional<ino_t> inode = inodeOf(path);
+    ScopedProcessEnvironment environment({{"CRASH_REPORT_DSN", endpoint.dsn()}});
+    bool reportingDuringStart = true;
+    StartUpSteps quiet = steps();
+    quiet.setUpHttpsTrust = []() -> QCoro::Task<CaTrustMode> { co_return CaTrustMode::platformOnly; };
+    quiet.runRootApp = [&] { reportingDuringStart = CrashReportClient::isRunning(); };
+    await(appMain(quiet));
+
+    EXPECT_FALSE(reportingDuringStart);
+    ASSERT_TRUE(placedStore);
+    EXPECT_EQ(placedStore->current(), copyWithSettings(AppSettings(), {.crashReportsEnabled = false}));
+    EXPECT_EQ(inodeOf(path), inode) << "a load moved it";
+    EXPECT_FALSE(QFile::exists(path + ".bad"));
+
+    await([](QFuture<void> saving) -> QCoro::Task<> { co_await saving; }(placedStore->saveSettings(
+        copyWithSettings(placedStore->current(), {.themeMode = ThemeMode::light}))));
+    EXPECT_EQ(inodeOf(path + ".bad"), inode);
+    EXPECT_EQ(test::readAll(path + ".bad"), original);
+    EXPECT_EQ(settingsFromJson(json::parseObject(test::readAll(path))),
+              copyWithSettings(AppSettings(), {.themeMode = ThemeMode::light, .crashReportsEnabled = false}));
 }
 
 TEST_F(RealStartUp, AnUnusableSupportFolderStopsStartUpBeforeTheRootApp)
