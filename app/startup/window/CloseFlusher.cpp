@@ -30,8 +30,11 @@ QCoro::Task<> CloseFlusher::closeWindowGracefully()
 
     logDebug(QStringLiteral("closing the window: saving its placement"));
     try {
-        co_await failAfterTimeLimit(steps.flushCapture(), m_timeLimit, QStringLiteral("saving the window placement"));
-        logDebug(QStringLiteral("closing the window: placement saved"));
+        const bool saved = co_await failAfterTimeLimit(steps.flushCapture(), m_timeLimit,
+                                                       QStringLiteral("saving the window placement"));
+        // A save that failed was logged by the capture; this line only tells where the close is.
+        logDebug(saved ? QStringLiteral("closing the window: placement saved")
+                       : QStringLiteral("closing the window: placement not saved"));
     } catch (...) {
         logWindowPlacementError(QStringLiteral("flushing window placement on close failed"), std::current_exception());
     }

@@ -16,7 +16,8 @@ namespace kestrovin {
 class CloseFlusher : public std::enable_shared_from_this<CloseFlusher> {
 public:
     struct Steps {
-        std::function<QCoro::Task<>()> flushCapture;
+        // True when the placement reached the settings file.
+        std::function<QCoro::Task<bool>()> flushCapture;
         std::function<QCoro::Task<>()> turnClosePreventionOff;
         std::function<QCoro::Task<>()> closeWindow;
     };

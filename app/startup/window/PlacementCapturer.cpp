@@ -1,5 +1,7 @@
 #include "app/startup/window/PlacementCapturer.h"
 
+#include "app/core/AppLog.h"
+#include "app/core/TracedError.h"
 #include "app/startup/window/WindowPlacement.h"
 
 namespace kestrovin {
@@ -25,34 +27,54 @@ void PlacementCapturer::scheduleCapture()
     m_pending = Clock::current().singleShot(m_debounce, [this] { captureWindowPlacement(); });
 }
 
-QCoro::Task<> PlacementCapturer::flushCapture()
+QCoro::Task<bool> PlacementCapturer::flushCapture()
 {
     m_pending.cancel();
     m_pending = TimerHandle();
     return captureWindowPlacement();
 }
 
-QCoro::Task<> PlacementCapturer::captureWindowPlacement()
+QCoro::Task<bool> PlacementCapturer::captureWindowPlacement()
 {
     const std::weak_ptr<PlacementCapturer> weak = weak_from_this();
     // The steps are copied so that they stay valid however long the capture takes.
     const Steps steps = m_steps;
+    bool maximized = false;
+    std::optional<WindowBounds> toSave;
     try {
-        const bool maximized = co_await steps.isMaximized();
+        maximized = co_await steps.isMaximized();
         const WindowBounds bounds = co_await steps.readBounds();
-        std::optional<WindowBounds> toSave;
-        {
-            const auto self = weak.lock();
-            if (!self)
-                co_return;
-            if (!maximized && isUsableBounds(bounds))
-                self->m_lastBounds = bounds;
-            toSave = self->m_lastBounds;
-        }
-        co_await steps.persist(toSave, maximized);
+        const auto self = weak.lock();
+        if (!self)
+            co_return false;
+        if (!maximized && isUsableBounds(bounds))
+            self->m_lastBounds = bounds;
+        toSave = self->m_lastBounds;
     } catch (...) {
         logWindowPlacementError(QStringLiteral("window placement capture failed"), std::current_exception());
+        co_return false;
     }
+    std::exception_ptr failed;
+    try {
+        const bool written = co_await steps.persist(toSave, maximized);
+        if (const auto self = weak.lock())
+            self->m_saveFailing = false;
+        co_return written;
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // A save fails for a reason of the machine's (a folder that cannot be written, a full
+    // disk), and it fails again at every move until that changes: one warning says it,
+    // and the moves after it only add a debug line.
+    const auto self = weak.lock();
+    const bool first = !self || !self->m_saveFailing;
+    if (self)
+        self->m_saveFailing = true;
+    if (first)
+        logWarning(QStringLiteral("persisting window placement failed"), failed, stackTraceOf(failed));
+    else
+        logDebug(QStringLiteral("persisting window placement failed again: ") + describeError(failed));
+    co_return false;
 }
 
 } // namespace kestrovin

@@ -20,7 +20,9 @@ public:
     struct Steps {
         std::function<QCoro::Task<WindowBounds>()> readBounds;
         std::function<QCoro::Task<bool>()> isMaximized;
-        std::function<QCoro::Task<>(std::optional<WindowBounds> bounds, bool maximized)> persist;
+        // True when the settings file holds the placement once its save has ended;
+        // throws when the save failed.
+        std::function<QCoro::Task<bool>(std::optional<WindowBounds> bounds, bool maximized)> persist;
     };
 
     static std::shared_ptr<PlacementCapturer> create(Steps steps, std::optional<WindowBounds> lastBounds,
@@ -29,9 +31,11 @@ public:
     // Starts the debounce again; the capture runs when it ends.
     void scheduleCapture();
     // Drops the pending capture and captures now.
-    QCoro::Task<> flushCapture();
-    // Never throws: a failure is logged and the stored placement stays as it was.
-    QCoro::Task<> captureWindowPlacement();
+    QCoro::Task<bool> flushCapture();
+    // True when the placement captured is in the settings file by the end. Never throws:
+    // a failure is logged and the stored placement stays as it was. A save that keeps
+    // failing is a warning once, not a line at every move.
+    QCoro::Task<bool> captureWindowPlacement();
 
     std::optional<WindowBounds> lastBounds() const { return m_lastBounds; }
     bool isPending() const { return m_pending.isActive(); }
@@ -47,6 +51,8 @@ private:
     std::optional<WindowBounds> m_lastBounds;
     Clock::Duration m_debounce;
     TimerHandle m_pending;
+    // Set from a failed save until one succeeds.
+    bool m_saveFailing = false;
 };
 
 } // namespace kestrovin

@@ -296,27 +296,28 @@ bool sameWithinTolerance(const WindowBounds& actual, const WindowBounds& placeme
         && close(actual.height, placement.height);
 }
 
-QCoro::Task<> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::optional<WindowBounds> bounds,
-                                     bool maximized)
+QCoro::Task<bool> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::optional<WindowBounds> bounds,
+                                         bool maximized)
 {
+    const auto inFile = [&store, &bounds, maximized] {
+        const AppSettings& written = store->lastWritten();
+        return written.windowMaximized == maximized && (!bounds || written.windowBounds == bounds);
+    };
     const AppSettings& current = store->current();
     if (current.windowBounds == bounds && current.windowMaximized == maximized) {
         // Already the store's, though its write may still wait behind others: the flush
         // at close ends only once that write has ended too.
         co_await store->whenSavesEnded();
-        co_return;
+        co_return inFile();
     }
     AppSettings changed = current;
     if (bounds)
         changed.windowBounds = bounds;
     changed.windowMaximized = maximized;
-    try {
-        // Only the placement: the other fields are the settings holder's, and a change of
-        // theirs still being saved is not this save's to write.
-        co_await store->saveSettings(changed, SettingsStore::Fields::windowPlacement);
-    } catch (...) {
-        logWindowPlacementError(QStringLiteral("persisting window placement failed"), std::current_exception());
-    }
+    // Only the placement: the other fields are the settings holder's, and a change of
+    // theirs still being saved is not this save's to write.
+    co_await store->saveSettings(changed, SettingsStore::Fields::windowPlacement);
+    co_return inFile();
 }
 
 QCoro::Task<QList<DisplayArea>> queryDisplays()

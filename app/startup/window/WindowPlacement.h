@@ -47,9 +47,10 @@ bool sameWithinTolerance(const WindowBounds& actual, const WindowBounds& placeme
 
 // Saves the placement through the store unless the store already holds it (then waits
 // for the store's pending writes, which may hold it); a none `bounds` keeps the stored
-// bounds. Never throws: a failed save is logged.
-QCoro::Task<> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::optional<WindowBounds> bounds,
-                                     bool maximized);
+// bounds. True when the settings file holds the placement by the end (not so while the
+// store keeps the settings in memory only); throws the save's error when it failed.
+QCoro::Task<bool> persistWindowPlacement(std::shared_ptr<SettingsStore> store, std::optional<WindowBounds> bounds,
+                                         bool maximized);
 
 // The platform's window control and screen query, over their channels. Each throws
 // PlatformException when the platform answers an error.

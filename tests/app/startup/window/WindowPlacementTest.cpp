@@ -316,19 +316,38 @@ TEST_F(WindowPlacement, FailedCapturesAndSavesAreLoggedAndKeepThePreviousPlaceme
     setUpPlacement();
     advance(1000);
 
-    window.bounds = {10, 20, 640, 480};
+    // Saves that keep failing (a folder that cannot be written) are one warning, not a
+    // line at error level at every move; a failure after a save that worked is told again.
+    const auto moveTo = [this](double x) {
+        window.bounds = {x, 20, 640, 480};
+        window.sendEvent("moved");
+        advance(500);
+    };
     store->failWrites = true;
-    window.sendEvent("moved");
-    advance(500);
-    EXPECT_EQ(messages(LogLevel::error), QStringList{"persisting window placement failed"});
+    for (const double x : {10, 30, 50})
+        moveTo(x);
+    EXPECT_TRUE(messages(LogLevel::error).isEmpty()) << messages(LogLevel::error).join('\n').toStdString();
+    EXPECT_EQ(messages(LogLevel::warning), QStringList{"persisting window placement failed"});
     EXPECT_EQ(store->current().windowBounds, (WindowBounds{100, 200, 800, 600}));
+    store->failWrites = false;
+    moveTo(70);
+    EXPECT_EQ(store->current().windowBounds, (WindowBounds{70, 20, 640, 480}));
+    store->failWrites = true;
+    moveTo(90);
+    EXPECT_EQ(messages(LogLevel::warning),
+              (QStringList{"persisting window placement failed", "persisting window placement failed"}));
+    for (const LogRecord& record : log->records()) {
+        if (record.level == LogLevel::warning) {
+            EXPECT_EQ(describeError(record.error), "the disk is full");
+        }
+    }
 
     log->clear();
     window.failing = {"getBounds"};
     window.sendEvent("resized");
     advance(500);
     EXPECT_EQ(messages(LogLevel::error), QStringList{"window placement capture failed"});
-    EXPECT_EQ(store->current().windowBounds, (WindowBounds{100, 200, 800, 600}));
+    EXPECT_EQ(store->current().windowBounds, (WindowBounds{70, 20, 640, 480}));
 }
 
 TEST_F(WindowPlacement, MaximizingKeepsTheLastNormalBoundsForTheNextStart)
@@ -391,6 +410,40 @@ TEST_F(WindowPlacement, ACloseCapturesAtOnceThenClosesTheWindow)
     EXPECT_EQ(window.count("isMaximized"), 1) << "the pending capture was dropped";
 }
 
+TEST_F(WindowPlacement, TheCloseSaysWhetherThePlacementWasSaved)
+{
+    struct Row {
+        const char* what;
+        WindowBounds atClose;
+        bool failWrites;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"moved, saved", {40, 50, 700, 500}, false, true},
+        {"where it was saved", {100, 200, 800, 600}, false, true},
+        {"moved, the save fails", {40, 50, 700, 500}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        seed(savedPlacement(WindowBounds{100, 200, 800, 600}));
+        window.closed = false;
+        setUpPlacement();
+        advance(1000);
+        log->clear();
+        store->failWrites = row.failWrites;
+        window.bounds = row.atClose;
+        window.sendEvent("close");
+        drain();
+        EXPECT_TRUE(window.closed);
+        const QStringList debug = messages(LogLevel::debug);
+        EXPECT_EQ(debug.contains("closing the window: placement saved"), row.saved) << debug.join('\n').toStdString();
+        EXPECT_EQ(debug.contains("closing the window: placement not saved"), !row.saved);
+        EXPECT_TRUE(messages(LogLevel::error).isEmpty()) << messages(LogLevel::error).join('\n').toStdString();
+        EXPECT_EQ(messages(LogLevel::warning).size(), row.failWrites ? 1 : 0);
+        store->failWrites = false;
+    }
+}
+
 TEST_F(WindowPlacement, AStuckCaptureDoesNotKeepTheWindowOpenLongerThanOneSecond)
 {
     setUpPlacement();
@@ -435,7 +488,7 @@ TEST(CloseFlusher, ClearsClosingOnlyWhenTheWindowDidNotClose)
     LogSinkRegistration registration(sink);
     bool closeFails = true;
     int closes = 0;
-    auto flusher = CloseFlusher::create({[]() -> QCoro::Task<> { co_return; }, []() -> QCoro::Task<> { co_return; },
+    auto flusher = CloseFlusher::create({[]() -> QCoro::Task<bool> { co_return true; }, []() -> QCoro::Task<> { co_return; },
                                          keptAlive([&]() -> QCoro::Task<> {
                                              ++closes;
                                              if (closeFails)
