@@ -57,6 +57,10 @@ struct SettingsRead {
     std::optional<QString> unusable;
 };
 
+// The crash-report consent of a file that failed as a whole. It is read on its own, so
+// that a fault in another field never turns reports on against the user's word: a
+// stored true or false stands, an absent one is the usual default, and a file whose
+// consent cannot be read at all counts as no consent until the user gives it again.
 bool crashReportsConsentOf(const std::optional<QByteArray>& bytes)
 {
     if (!bytes)
