@@ -2,6 +2,8 @@
 
 #include "app/core/JsonRead.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace kestrovin {
@@ -12,11 +14,17 @@ QList<int> idSetFromJson(const QJsonObject& object, const QString& key)
 {
     QList<int> ids;
     if (const auto array = json::optionalArray(object, key)) {
+        // The ids seen so far, so that a long list costs one look-up an element rather
+        // than a walk through the list.
+        QSet<int> seen;
+        seen.reserve(array->size());
         for (const QJsonValue& element : *array) {
             const auto id = int(json::integerElement(element, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max(), key));
-            if (!ids.contains(id))
+            if (!seen.contains(id)) {
+                seen.insert(id);
                 ids.append(id);
+            }
         }
     }
     return ids;
