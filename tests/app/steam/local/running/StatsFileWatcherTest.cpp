@@ -7,17 +7,27 @@
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+
+#include <ftw.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrovin;
 using namespace std::chrono_literals;
@@ -28,6 +38,25 @@ namespace {
 QString statsFile(int accountId, int appId)
 {
     return QStringLiteral("UserGameStats_%1_%2.bin").arg(accountId).arg(appId);
+}
+
+// Root reads every folder whatever its mode: a case about a folder that cannot be read
+// runs in a child of this program that has become this user ("nobody").
+constexpr uid_t statsTestUserId = 65534;
+constexpr const char* statsTestAsUserVariable = "KESTROVIN_STATS_TEST_AS_USER";
+
+// Hands the child's temporary folders to that user and becomes it.
+bool becomeStatsTestUser(const QString& temporaryRoot)
+{
+    const auto handOver = [](const char* path, const struct stat*, int, FTW*) {
+        return ::lchown(path, statsTestUserId, statsTestUserId);
+    };
+    return ::nftw(QFile::encodeName(temporaryRoot).constData(), handOver, 16, FTW_PHYS) == 0
+        && ::setgroups(0, nullptr) == 0 && ::setresgid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
+        && ::setresuid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
+        // Becoming another user makes a process undumpable; the sanitizers' reports
+        // read their own process.
+        && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 struct Emission {
@@ -754,5 +783,58 @@ TEST_F(StatsWatcherTest, AFolderAboveThatCannotBeWatchedIsClimbedPastAndSaysWhen
     EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")).constLast(),
               QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder));
     EXPECT_EQ(warnings().size(), 1);
+    waiting.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFolder)
+{
+    const char* const name = "StatsWatcherTest.AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFolder";
+    if (::geteuid() == 0) {
+        if (qEnvironmentVariableIsEmpty(statsTestAsUserVariable)) {
+            // Its temporary folders, the test main's HOME included, go in a folder of its own.
+            QTemporaryDir temporaryRoot;
+            ASSERT_TRUE(temporaryRoot.isValid());
+            QProcess child;
+            test::startChildTestProgram(child, QString::fromLatin1(name),
+                                        {{QString::fromLatin1(statsTestAsUserVariable), temporaryRoot.path()},
+                                         {QStringLiteral("TMPDIR"), temporaryRoot.path()},
+                                         {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")}});
+            const test::ChildTestRun run = test::finishChildTestProgram(child, 60'000);
+            EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == 0) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+            return;
+        }
+        ASSERT_TRUE(becomeStatsTestUser(qEnvironmentVariable(statsTestAsUserVariable))) << std::strerror(errno);
+    }
+
+    // The platform's own watch on the virtual clock: "appcache" cannot be read, so the
+    // stats folder cannot be looked at and neither can be watched.
+    watcher.reset();
+    const QString steamDir = QFileInfo(steam->steamDir()).canonicalFilePath();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = appcache + QStringLiteral("/stats");
+    const QByteArray appcachePath = QFile::encodeName(appcache);
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    ASSERT_EQ(::chmod(appcachePath.constData(), 0), 0);
+    const auto readableAgain = qScopeGuard([&] { ::chmod(appcachePath.constData(), 0755); });
+    std::vector<int> heard;
+    StatsFileWatcher waiting(folder, StatsWatchSettings{});
+    waiting.streamChanges([&](int appId) { heard.push_back(appId); });
+    ASSERT_TRUE(waiting.isWaitingForFolder());
+    advanceWithRealEvents(30'000); // past three of the back-off's looks
+
+    // Made readable: the folder above it reports the change of its mode.
+    ASSERT_EQ(::chmod(appcachePath.constData(), 0755), 0);
+    kestrovin::test::drainEvents();
+    steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+    advanceWithRealEvents(1000);
+    EXPECT_TRUE(waiting.isWatching());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<int>{440, 730})) << "what it held, and what was written after, within a second";
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("[steam] stats folder %1 cannot be read (%2) — live updates are off until it comes")
+                                          .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)))});
+    EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")),
+              QStringList{QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder)});
+    EXPECT_TRUE(errors().isEmpty());
     waiting.stopWatching();
 }
