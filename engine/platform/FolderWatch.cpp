@@ -48,11 +48,12 @@ bool FolderWatch::reportFailure(const QString& message)
     return !self.isNull();
 }
 
-bool FolderWatch::reportEnd()
+bool FolderWatch::reportEnd(EndCause cause)
 {
     if (m_ended)
         return true;
     m_ended = true;
+    m_endCause = cause;
     QPointer<FolderWatch> self(this);
     emit ended();
     return !self.isNull();

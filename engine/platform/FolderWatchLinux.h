@@ -6,7 +6,8 @@ class QSocketNotifier;
 
 namespace kestrovin {
 
-// inotify on one folder, read on the event loop through a socket notifier.
+// inotify on one folder, and on each folder above it for its going, read on the event
+// loop through a socket notifier.
 class FolderWatchLinux final : public FolderWatch {
     Q_OBJECT
 public:
@@ -15,12 +16,15 @@ public:
     ~FolderWatchLinux() override;
 
 private:
+    void watchTheWayUp();
     void readEvents();
     // Answers false when the watch has ended or a slot deleted it.
-    bool handleEvent(quint32 mask, const char* name, quint32 nameLength);
+    bool handleEvent(int watch, quint32 mask, const char* name, quint32 nameLength);
     void close();
 
     int m_fd = -1;
+    // The watch descriptor of the folder itself; every other one is of a folder above.
+    int m_folderWatch = -1;
     QSocketNotifier* m_notifier = nullptr;
 };
 

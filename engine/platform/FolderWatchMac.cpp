@@ -28,6 +28,8 @@ namespace {
 
 constexpr FSEventStreamEventFlags droppedFlags = kFSEventStreamEventFlagMustScanSubDirs
     | kFSEventStreamEventFlagUserDropped | kFSEventStreamEventFlagKernelDropped;
+// The stream watches the way to the folder too (kFSEventStreamCreateFlagWatchRoot): the
+// root changed when the folder, or a folder above it, was moved, deleted or made again.
 constexpr FSEventStreamEventFlags endFlags = kFSEventStreamEventFlagRootChanged | kFSEventStreamEventFlagUnmount;
 constexpr FSEventStreamEventFlags modifiedFlags = kFSEventStreamEventFlagItemModified
     | kFSEventStreamEventFlagItemInodeMetaMod | kFSEventStreamEventFlagItemChangeOwner
@@ -162,7 +164,7 @@ void FolderWatchMac::handleEvents(const QList<RawEvent>& events)
         }
         if (event.flags & endFlags) {
             stopStream();
-            reportEnd();
+            reportEnd(event.flags & kFSEventStreamEventFlagRootChanged ? EndCause::folderGone : EndCause::watchBroken);
             return;
         }
 

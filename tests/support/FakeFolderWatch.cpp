@@ -17,9 +17,9 @@ void FakeFolderWatch::sendFailure(const QString& message)
     reportFailure(message);
 }
 
-void FakeFolderWatch::sendEnd()
+void FakeFolderWatch::sendEnd(EndCause cause)
 {
-    reportEnd();
+    reportEnd(cause);
 }
 
 } // namespace kestrovin

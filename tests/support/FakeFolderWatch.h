@@ -14,7 +14,7 @@ public:
     // The entry's name is joined to the folder as the platform's watches do.
     void sendChange(const QString& name, FolderWatchEvent::Kind kind = FolderWatchEvent::Kind::modified);
     void sendFailure(const QString& message);
-    void sendEnd();
+    void sendEnd(EndCause cause = EndCause::watchBroken);
 };
 
 } // namespace kestrovin

@@ -20,6 +20,7 @@ namespace kestrovin {
 namespace {
 
 const QString statsFolderMissingText = QStringLiteral("is missing");
+const QString statsFolderGoneText = QStringLiteral("was moved or deleted");
 
 // The files of the folder a re-attach finds changed since the lost watch was attached:
 // their times come from the file system, and a coarse file time (whole seconds on
@@ -130,14 +131,12 @@ void StatsFileWatcher::attachWatch()
     try {
         watch = m_watch(m_directory);
     } catch (const std::exception& error) {
-        // Until it is first watched, a folder that is not there or cannot be read is
-        // waited for like a missing one: that is a state of the folder, not a failing
-        // watch.
-        if (!m_attachedAtMs) {
-            if (const std::optional<QString> absence = folderStateIn(error)) {
-                waitForFolder(*absence);
-                return;
-            }
+        // A folder that is not there or cannot be read is waited for like a missing
+        // one, before its first watch as after a lost one: that is a state of the
+        // folder, not a failing watch.
+        if (const std::optional<QString> absence = folderStateIn(error)) {
+            waitForFolder(*absence);
+            return;
         }
         handleWatchLost(QStringLiteral("watch() failed: ") + QString::fromLocal8Bit(error.what()));
         return;
@@ -145,7 +144,7 @@ void StatsFileWatcher::attachWatch()
     connect(watch.get(), &FolderWatch::changed, this, &StatsFileWatcher::onStatsFileEvent);
     connect(watch.get(), &FolderWatch::failed, this,
             [this](const QString& message) { handleWatchLost(QStringLiteral("watch error: ") + message); });
-    connect(watch.get(), &FolderWatch::ended, this, [this] { handleWatchLost(QStringLiteral("watch closed")); });
+    connect(watch.get(), &FolderWatch::ended, this, &StatsFileWatcher::onWatchEnded);
     m_subscription = std::move(watch);
 
     // Listed once the new watch runs, so that a file written meanwhile is seen by one
@@ -153,15 +152,39 @@ void StatsFileWatcher::attachWatch()
     const std::optional<qint64> lostWatchAttachedAt = m_attachedAtMs;
     // Compared with the files' times, so the system's wall time, not the Clock's.
     m_attachedAtMs = QDateTime::currentMSecsSinceEpoch();
-    if (m_waitingForFolder) {
-        m_waitingForFolder = false;
+    if (std::exchange(m_waitingForFolder, false)) {
         dropFolderAboveWatch();
+        // The folder came, or came back: a folder of its own, not a watch that keeps
+        // failing, so the back-off starts again. A watch that fails again at once on
+        // a folder that stays climbs it as before.
         m_backoff = m_initialBackoff;
-        logInfo(QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(m_directory));
-        queueFilesInFolder(std::nullopt);
-    } else if (lostWatchAttachedAt) {
+        m_warnedCapped = false;
+        if (!lostWatchAttachedAt) {
+            logInfo(QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(m_directory));
+            queueFilesInFolder(std::nullopt);
+            return;
+        }
+    }
+    if (lostWatchAttachedAt) {
+        logInfo(QStringLiteral("[steam] stats folder %1 is watched again — live updates are on again").arg(m_directory));
         queueFilesInFolder(*lostWatchAttachedAt - fileTimeSlackMs);
     }
+}
+
+void StatsFileWatcher::onWatchEnded()
+{
+    if (!m_subscription || !m_subscription->folderWentAway()) {
+        handleWatchLost(QStringLiteral("watch closed"));
+        return;
+    }
+    // Moved away or deleted, alone or with a folder above it: whatever is at its path
+    // now is another folder, or none. It is waited for like a missing one, and watched
+    // as soon as it is there (at once when it is there already).
+    cancelSubscription();
+    waitForFolder(statsFolderGoneText);
+    // Made again already, with no event left to tell: watched at once.
+    if (m_waitingForFolder && !folderAbsence())
+        attachWatch();
 }
 
 void StatsFileWatcher::onStatsFileEvent(const FolderWatchEvent& event)
@@ -239,16 +262,22 @@ std::optional<QString> StatsFileWatcher::folderAbsence() const
 void StatsFileWatcher::waitForFolder(const QString& absence)
 {
     if (!m_waitingForFolder) {
-        // Like a lost watch, but expected (Steam makes the folder when a game first
-        // records stats): one line, then quiet looks until it comes.
+        // Like a lost watch, but a state of the folder (Steam makes it when a game
+        // first records stats; a user or Steam may move, delete or make it again):
+        // one line, then quiet looks until it comes.
         m_waitingForFolder = true;
-        const QString line =
-            QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it comes").arg(m_directory, absence);
-        // Missing is how a fresh installation starts; unreadable is worth a warning.
-        if (absence == statsFolderMissingText)
-            logInfo(line);
-        else
-            logWarning(line);
+        if (!m_attachedAtMs) {
+            const QString line =
+                QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it comes").arg(m_directory, absence);
+            // Missing is how a fresh installation starts; unreadable is worth a warning.
+            if (absence == statsFolderMissingText)
+                logInfo(line);
+            else
+                logWarning(line);
+        } else {
+            logWarning(QStringLiteral("[steam] stats folder %1 %2 — live updates are off until it is back")
+                           .arg(m_directory, absence));
+        }
     }
     lookAgainLater();
 }
@@ -261,48 +290,79 @@ void StatsFileWatcher::lookAgainLater()
 
 void StatsFileWatcher::watchNearestFolderAbove()
 {
+    // Climbs past folders that are not there, and past those that are but cannot be
+    // watched (not readable by this user): the folder above such a one reports it
+    // changing (made readable) by its name.
     QString entry = QFileInfo(m_directory).fileName();
     QString above = QFileInfo(m_directory).path();
+    bool entryThere = QFileInfo::exists(m_directory);
     for (;;) {
-        bool there = false;
-        try {
-            there = steamFolderExists(above);
-        } catch (const FileSystemError&) {
+        if (m_folderAbove && !m_folderAbove->hasEnded() && m_folderAbove->folder() == above) {
+            m_awaitedEntry = entry;
+            return;
         }
-        if (there)
+        bool aboveThere = false;
+        if (std::unique_ptr<FolderWatch> watch = openFolderAbove(above, aboveThere)) {
+            dropFolderAboveWatch();
+            connect(watch.get(), &FolderWatch::changed, this, &StatsFileWatcher::onFolderAboveChanged);
+            connect(watch.get(), &FolderWatch::ended, this, &StatsFileWatcher::onFolderAboveEnded);
+            m_folderAbove = std::move(watch);
+            m_awaitedEntry = entry;
             break;
+        }
         const QString further = QFileInfo(above).path();
-        if (further == above)
-            return; // nothing above is there: the back-off's looks go on alone
+        if (further == above) {
+            dropFolderAboveWatch();
+            return; // nothing above can be watched: the back-off's looks go on alone
+        }
         entry = QFileInfo(above).fileName();
+        entryThere = aboveThere;
         above = further;
     }
-    m_awaitedEntry = entry;
-    if (m_folderAbove && !m_folderAbove->hasEnded() && m_folderAbove->folder() == above)
-        return;
-    dropFolderAboveWatch();
-    std::unique_ptr<FolderWatch> watch;
+    // The next folder of the way may have come while the watch was being opened, with
+    // no event for it; each time this goes one folder further down, so it ends.
+    if (!entryThere && QFileInfo::exists(above + QLatin1Char('/') + entry))
+        onAwaitedEntryChanged();
+}
+
+std::unique_ptr<FolderWatch> StatsFileWatcher::openFolderAbove(const QString& folder, bool& there) const
+{
     try {
-        watch = m_watch(above);
+        there = steamFolderExists(folder);
+        if (!there)
+            return nullptr;
+        return m_watch(folder);
     } catch (const std::exception&) {
-        return; // the back-off's looks go on alone
+        return nullptr;
     }
-    connect(watch.get(), &FolderWatch::changed, this, &StatsFileWatcher::onFolderAboveChanged);
-    connect(watch.get(), &FolderWatch::ended, this, &StatsFileWatcher::dropFolderAboveWatch);
-    m_folderAbove = std::move(watch);
 }
 
 void StatsFileWatcher::onFolderAboveChanged(const FolderWatchEvent& event)
 {
-    if (!m_waitingForFolder || event.fileName() != m_awaitedEntry)
-        return;
-    // A folder of the way came (then the watch moves down to it), or the stats folder
-    // itself came or changed (made readable, say): then it is watched at once.
+    if (m_waitingForFolder && event.fileName() == m_awaitedEntry)
+        onAwaitedEntryChanged();
+}
+
+void StatsFileWatcher::onAwaitedEntryChanged()
+{
+    // A folder of the way came or changed (then the watch moves down to it, if it can
+    // be watched), or the stats folder itself did (made readable, say): then it is
+    // watched at once.
     if (folderAbsence()) {
         watchNearestFolderAbove();
         return;
     }
     attachWatch();
+}
+
+void StatsFileWatcher::onFolderAboveEnded()
+{
+    const bool wentAway = m_folderAbove && m_folderAbove->folderWentAway();
+    dropFolderAboveWatch();
+    // Moved or deleted itself, it is looked for again from above; a watch that broke
+    // is left to the back-off's looks, so that it is not opened again and again.
+    if (wentAway && m_waitingForFolder && !m_closed)
+        watchNearestFolderAbove();
 }
 
 void StatsFileWatcher::dropFolderAboveWatch()

@@ -18,14 +18,17 @@ class FolderWatch;
 
 // Watches the stats folder and reports, merged in bursts, the app ids whose user
 // stats files changed. A watch the system drops is attached again after a back-off;
-// only a stats-file event resets that back-off. Each re-attach counts the stats files
+// a stats-file event resets that back-off. Each re-attach counts the stats files
 // changed since the lost watch was attached as changed, since their events went with
-// it. A folder that is missing or cannot be read until it is first watched (a fresh
-// Steam installation, a folder restored later or made readable) is said once and then
-// looked for quietly: on the same back-off, and at once when the nearest folder above
-// it that is there reports the next folder of the way; when it comes, the games whose
-// stats or schema files it holds count as changed. Everything runs on the UI thread's
-// event loop: folder events, timers and cancellation come one at a time.
+// it, and says that live updates are on again.
+// A folder that is missing or cannot be read (a fresh Steam installation, a folder
+// restored later or made readable), or that went from its path (moved or deleted, by
+// itself or with a folder above it, and maybe made again) is said once and then looked
+// for quietly: on the same back-off, and at once when the nearest folder above it that
+// can be watched reports the next folder of the way. When it comes, the back-off
+// starts again; the first time, the games whose stats or schema files it holds count
+// as changed. Everything runs on the UI thread's event loop: folder events, timers and
+// cancellation come one at a time.
 // A QObject only so that the folder watch's signals reach it and stop with it.
 class StatsFileWatcher final : public QObject {
 public:
@@ -52,7 +55,8 @@ public:
     static std::optional<int> appIdFromStatsFileName(const QString& baseName);
 
     bool isWatching() const { return m_subscription != nullptr; }
-    // Waiting for the folder to be there and readable, before its first watch.
+    // Waiting for the folder to be there and readable, before its first watch or after
+    // it went away.
     bool isWaitingForFolder() const { return m_waitingForFolder; }
     bool isReattachScheduled() const { return m_reattachTimer.isActive(); }
 
@@ -67,10 +71,18 @@ private:
     // The folder is not there or cannot be read: said once, then looked for quietly.
     void waitForFolder(const QString& absence);
     void lookAgainLater();
-    // Watches the nearest folder above the stats folder that is there, for the next
-    // folder of the way (the stats folder itself at the end) to come or change.
+    // The watch ended: the folder went from its path, or the watch broke.
+    void onWatchEnded();
+    // Watches the nearest folder above the stats folder that is there and can be
+    // watched, for the next folder of the way (the stats folder itself at the end) to
+    // come or change.
     void watchNearestFolderAbove();
+    // A watch of a folder above, or none when it is not there (`there` says which) or
+    // cannot be watched.
+    std::unique_ptr<FolderWatch> openFolderAbove(const QString& folder, bool& there) const;
     void onFolderAboveChanged(const FolderWatchEvent& event);
+    void onAwaitedEntryChanged();
+    void onFolderAboveEnded();
     void dropFolderAboveWatch();
     void queueChange(int appId);
     // Without a time, the folder just came: the games whose stats or schema files it
@@ -94,10 +106,11 @@ private:
     std::unique_ptr<FolderWatch> m_subscription;
     Clock::Duration m_backoff;
     bool m_warnedCapped = false;
-    // The folder was missing or unreadable at the start and has not been seen since.
+    // The folder is missing, unreadable or gone from its path, and has not been watched
+    // since.
     bool m_waitingForFolder = false;
-    // While waiting: the watch of the nearest folder above that is there, and the name
-    // of the entry in it that leads to the stats folder.
+    // While waiting: the watch of the nearest folder above that can be watched, and the
+    // name of the entry in it that leads to the stats folder.
     std::unique_ptr<FolderWatch> m_folderAbove;
     QString m_awaitedEntry;
     // Wall time (Unix milliseconds) of the last successful attach; none before the first.

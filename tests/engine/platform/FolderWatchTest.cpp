@@ -54,15 +54,18 @@ bool writeFile(const QString& path, const QByteArray& data)
     return true;
 }
 
-// A folder that is watched and a folder beside it (same file system) that is not.
+// A folder that is watched, one level below the folder `way`, and a folder beside
+// them (same file system) that is not.
 struct WatchedFolder {
     QTemporaryDir root;
+    QString way;
     QString folder;
     QString outside;
 
     WatchedFolder()
     {
-        folder = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/stats");
+        way = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/way");
+        folder = way + QStringLiteral("/stats");
         outside = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/outside");
         QDir().mkpath(folder);
         QDir().mkpath(outside);
@@ -154,6 +157,11 @@ TEST(FolderWatch, EndsOnceWhenTheFolderGoesAway)
     const std::vector<std::pair<const char*, std::function<bool(const WatchedFolder&)>>> cases = {
         {"removed", [](const WatchedFolder& f) { return QDir(f.folder).removeRecursively(); }},
         {"moved", [](const WatchedFolder& f) { return QDir().rename(f.folder, f.outside + QStringLiteral("/moved")); }},
+        {"the folder above it removed", [](const WatchedFolder& f) { return QDir(f.way).removeRecursively(); }},
+        {"the folder above it moved, and a folder of its name made in its place",
+         [](const WatchedFolder& f) {
+             return QDir().rename(f.way, f.outside + QStringLiteral("/moved")) && QDir().mkpath(f.folder);
+         }},
     };
     for (const auto& [what, goAway] : cases) {
         SCOPED_TRACE(what);
@@ -167,6 +175,7 @@ TEST(FolderWatch, EndsOnceWhenTheFolderGoesAway)
 
         ASSERT_TRUE(spinUntil([&] { return recorder.ends > 0; }, 3000));
         EXPECT_TRUE(watch->hasEnded());
+        EXPECT_TRUE(watch->folderWentAway());
         EXPECT_TRUE(recorder.failures.isEmpty());
         // A folder of the same name made afterwards is not this watch's any more.
         ASSERT_TRUE(QDir().mkpath(f.folder));
@@ -175,6 +184,27 @@ TEST(FolderWatch, EndsOnceWhenTheFolderGoesAway)
         EXPECT_EQ(recorder.ends, 1);
         EXPECT_FALSE(recorder.sawName(QStringLiteral("later.bin")));
     }
+}
+
+TEST(FolderWatch, GoesOnWhileTheFoldersAboveItOnlyChangeBesideIt)
+{
+    WatchedFolder f;
+    const std::unique_ptr<FolderWatch> watch = FolderWatch::open(f.folder);
+    Recorder recorder;
+    recorder.follow(*watch);
+
+    // Entries beside the folder and beside the folder above it come and go, and the
+    // folder above changes its mode: none of it moves the folder from its path.
+    ASSERT_TRUE(QDir().mkpath(f.way + QStringLiteral("/beside")));
+    ASSERT_TRUE(QDir().rename(f.way + QStringLiteral("/beside"), f.way + QStringLiteral("/renamed")));
+    ASSERT_TRUE(QDir(f.way + QStringLiteral("/renamed")).removeRecursively());
+    ASSERT_TRUE(QDir().rename(f.outside, f.outside + QStringLiteral(".2")));
+    ASSERT_EQ(::chmod(QFile::encodeName(f.way).constData(), 0750), 0);
+    ASSERT_TRUE(writeFile(f.in(QStringLiteral("after.bin")), "x"));
+
+    ASSERT_TRUE(spinUntil([&] { return recorder.sawName(QStringLiteral("after.bin")); }, 3000));
+    EXPECT_EQ(recorder.ends, 0);
+    EXPECT_FALSE(watch->hasEnded());
 }
 
 TEST(FolderWatch, RefusesWhatCannotBeWatched)

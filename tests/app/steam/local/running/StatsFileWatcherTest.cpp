@@ -7,17 +7,27 @@
 #include "engine/state/Container.h"
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+
+#include <ftw.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrovin;
 using namespace std::chrono_literals;
@@ -28,6 +38,25 @@ namespace {
 QString statsFile(int accountId, int appId)
 {
     return QStringLiteral("UserGameStats_%1_%2.bin").arg(accountId).arg(appId);
+}
+
+// Root reads every folder whatever its mode: a case about a folder that cannot be read
+// runs in a child of this program that has become this user ("nobody").
+constexpr uid_t statsTestUserId = 65534;
+constexpr const char* statsTestAsUserVariable = "KESTROVIN_STATS_TEST_AS_USER";
+
+// Hands the child's temporary folders to that user and becomes it.
+bool becomeStatsTestUser(const QString& temporaryRoot)
+{
+    const auto handOver = [](const char* path, const struct stat*, int, FTW*) {
+        return ::lchown(path, statsTestUserId, statsTestUserId);
+    };
+    return ::nftw(QFile::encodeName(temporaryRoot).constData(), handOver, 16, FTW_PHYS) == 0
+        && ::setgroups(0, nullptr) == 0 && ::setresgid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
+        && ::setresuid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
+        // Becoming another user makes a process undumpable; the sanitizers' reports
+        // read their own process.
+        && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 struct Emission {
@@ -68,6 +97,28 @@ protected:
     QString lostWarning(const QString& reason, int waitMs) const
     {
         return QStringLiteral("[steam] stats watch lost (%1) — re-attaching in %2ms").arg(reason).arg(waitMs);
+    }
+    static QString goneWarning(const QString& folder)
+    {
+        return QStringLiteral("[steam] stats folder %1 was moved or deleted — live updates are off until it is back").arg(folder);
+    }
+    static QString watchedAgainLine(const QString& folder)
+    {
+        return QStringLiteral("[steam] stats folder %1 is watched again — live updates are on again").arg(folder);
+    }
+    QStringList watchedAgainLines() const
+    {
+        return log->messages(LogLevel::info).filter(QStringLiteral("live updates are on again"));
+    }
+    // Lets a real watch's events in, then moves virtual time on by `ms`, letting its
+    // events in at every step: a real folder watch on the virtual clock's timers.
+    void advanceWithRealEvents(qint64 ms)
+    {
+        kestrovin::test::drainEvents();
+        for (qint64 passed = 0; passed < ms; passed += 100) {
+            clock.advance(std::chrono::milliseconds(std::min<qint64>(100, ms - passed)));
+            kestrovin::test::drainEvents();
+        }
     }
 
     // The platform's own watch, with short waits for the system clock.
@@ -497,17 +548,19 @@ TEST_F(StatsWatcherTest, AStatsFileWrittenInARealFolderIsReportedAndTheWatchSurv
     ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<int>{440});
 
-    // Deleting the folder reports its files' deletions before the watch ends.
+    // Deleting the folder reports its files' deletions before the watch ends; the folder
+    // is then waited for like a missing one, with no failing watch.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(spinUntil([&] { return warnings().size() >= 2; })); // closed, then at least one failed open
-    EXPECT_EQ(warnings().value(0), lostWarning("watch closed", 20));
-    EXPECT_TRUE(warnings().value(1).startsWith(QStringLiteral("[steam] stats watch lost (watch() failed: ")));
+    ASSERT_TRUE(spinUntil([&] { return live.isWaitingForFolder(); }));
+    EXPECT_EQ(warnings(), QStringList{goneWarning(folder)});
 
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(spinUntil([&] { return live.isWatching(); }));
     steam->writeUserStats(101, 730, {{"1", "0", 1000}});
     ASSERT_TRUE(spinUntil([&] { return !heard.empty() && heard.back() == 730; }));
     EXPECT_EQ(heard.front(), 440);
+    EXPECT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(errors().isEmpty());
     live.stopWatching();
 }
 
@@ -558,6 +611,230 @@ TEST_F(StatsWatcherTest, AStatsFileWrittenWhileARealWatchIsAttachedAgainIsReport
     steam->writeUserStats(101, 730, {{"1", "0", 1000}});
     ASSERT_TRUE(spinUntil([&] { return heard.back() == 730; })) << "only a later write would have told";
     EXPECT_TRUE(live.isWatching());
-    EXPECT_EQ(warnings(), QStringList{lostWarning("watch closed", 200)});
+    EXPECT_EQ(warnings(), QStringList{goneWarning(folder)});
     live.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, AStatsFolderGoneFromItsPathIsWatchedAgainWithinMomentsOfItsReturnInARealFolder)
+{
+    // The platform's own watch on the virtual clock: the folder comes back between two
+    // of the back-off's looks, so only a watch of its way can see it at once.
+    watcher.reset();
+    const QString steamDir = QFileInfo(steam->steamDir()).canonicalFilePath();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = appcache + QStringLiteral("/stats");
+    const QString fileOf440 = QLatin1Char('/') + statsFile(101, 440);
+    struct Row {
+        const char* what;
+        std::function<bool()> goAway;
+        qint64 awayMs;
+        std::function<bool()> comeBack;
+    };
+    const Row rows[] = {
+        {"appcache renamed away and made again, its files copied in",
+         [&] { return QDir().rename(appcache, appcache + QStringLiteral(".old")); }, 0,
+         [&] {
+             return QDir().mkpath(folder)
+                 && QFile::copy(appcache + QStringLiteral(".old/stats") + fileOf440, folder + fileOf440);
+         }},
+        {"the stats folder moved away for 20 s and back",
+         [&] { return QDir().rename(folder, folder + QStringLiteral(".away")); }, 20'000,
+         [&] { return QDir().rename(folder + QStringLiteral(".away"), folder); }},
+        {"appcache deleted and made again 25 s later", [&] { return QDir(appcache).removeRecursively(); }, 25'000,
+         [&] { return QDir().mkpath(folder); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(appcache).removeRecursively();
+        QDir(appcache + QStringLiteral(".old")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+        log->clear();
+        std::vector<int> heard;
+        StatsFileWatcher live(folder, StatsWatchSettings{});
+        live.streamChanges([&](int appId) { heard.push_back(appId); });
+        ASSERT_TRUE(live.isWatching());
+
+        ASSERT_TRUE(row.goAway());
+        advanceWithRealEvents(row.awayMs);
+        ASSERT_TRUE(row.comeBack());
+        kestrovin::test::drainEvents();
+        steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+        advanceWithRealEvents(1000);
+
+        EXPECT_NE(std::find(heard.begin(), heard.end(), 730), heard.end()) << "within a second of its writing";
+        EXPECT_TRUE(live.isWatching());
+        EXPECT_EQ(warnings(), QStringList{goneWarning(folder)});
+        EXPECT_EQ(watchedAgainLines(), QStringList{watchedAgainLine(folder)});
+        EXPECT_TRUE(errors().isEmpty());
+        live.stopWatching();
+    }
+}
+
+TEST_F(StatsWatcherTest, AFolderThatWentAwayIsWaitedForQuietlyAndOnItsReturnTheBackOffStartsAgain)
+{
+    const QString steamDir = steam->steamDir();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = steam->statsDir();
+
+    // The back-off has climbed: two watches in a row broke.
+    opener.current()->sendEnd();
+    clock.advance(1s);
+    opener.current()->sendEnd();
+    clock.advance(4s);
+    ASSERT_TRUE(watcher->isWatching());
+
+    // Then the folder goes, with the folder above it: it is waited for from the nearest
+    // folder above that is there, for ten minutes, with no failing watch.
+    ASSERT_TRUE(QDir(appcache).removeRecursively());
+    opener.current()->sendEnd(FolderWatch::EndCause::folderGone);
+    EXPECT_TRUE(watcher->isWaitingForFolder());
+    ASSERT_NE(opener.currentOf(steamDir), nullptr);
+    clock.advance(10min);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(warnings().size(), 3);
+
+    // Made again: watched as soon as the folder above reports its way, what changed
+    // meanwhile counts, and the next loss waits the back-off's first step.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    const qint64 back = clock.monotonicMs();
+    opener.currentOf(steamDir)->sendChange(QStringLiteral("appcache"), FolderWatchEvent::Kind::created);
+    ASSERT_TRUE(watcher->isWatching());
+    EXPECT_EQ(opener.currentOf(steamDir), nullptr);
+    EXPECT_EQ(opener.currentOf(appcache), nullptr);
+    clock.advance(1s);
+    EXPECT_EQ(emitted, (std::vector<Emission>{{back + 400, 440}}));
+    opener.current()->sendEnd();
+    EXPECT_EQ(warnings(), (QStringList{lostWarning("watch closed", 1000), lostWarning("watch closed", 4000),
+                                       goneWarning(folder), lostWarning("watch closed", 1000)}));
+    EXPECT_EQ(watchedAgainLines(), QStringList(3, watchedAgainLine(folder)));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(StatsWatcherTest, TheFailingWatchErrorIsForAFolderThatStaysUnwatchable)
+{
+    const QString folder = steam->statsDir();
+    struct Row {
+        const char* what;
+        std::function<bool()> loseIt; // each of three losses in a row; false when it could not
+        int errors;
+    };
+    const Row rows[] = {
+        {"a watch that breaks at once, the folder staying",
+         [&] {
+             opener.current()->sendEnd();
+             return true;
+         },
+         1},
+        {"a folder that goes and comes back each time",
+         [&] {
+             QDir(folder).removeRecursively();
+             opener.current()->sendEnd(FolderWatch::EndCause::folderGone);
+             QDir().mkpath(folder);
+             FakeFolderWatch* above = opener.currentOf(QFileInfo(folder).path());
+             if (above)
+                 above->sendChange(QStringLiteral("stats"), FolderWatchEvent::Kind::created);
+             return above != nullptr;
+         },
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        log->clear();
+        watcher = std::make_unique<StatsFileWatcher>(folder, settings);
+        watcher->streamChanges([](int) {});
+        for (auto wait : {1s, 4s, 16s}) {
+            ASSERT_TRUE(watcher->isWatching());
+            ASSERT_TRUE(row.loseIt());
+            clock.advance(wait);
+        }
+        EXPECT_EQ(errors().size(), row.errors);
+        EXPECT_TRUE(watcher->isWatching());
+        EXPECT_EQ(watchedAgainLines().size(), 3);
+    }
+}
+
+TEST_F(StatsWatcherTest, AFolderAboveThatCannotBeWatchedIsClimbedPastAndSaysWhenItCanBe)
+{
+    // A folder of the way of mode 000: neither it nor the stats folder can be watched.
+    // (Root reads every folder, so the refusals are the watch's.)
+    watcher.reset();
+    const QString steamDir = steam->steamDir();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = steam->statsDir();
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    opener.refuseOpens(appcache, EACCES);
+    opener.refuseOpens(folder, EACCES);
+    StatsFileWatcher waiting(folder, settings);
+    waiting.streamChanges([this](int appId) { emitted.push_back({clock.monotonicMs(), appId}); });
+    ASSERT_TRUE(waiting.isWaitingForFolder());
+    ASSERT_NE(opener.currentOf(steamDir), nullptr) << "the folder above the one that cannot be watched";
+
+    // Made readable: the folder above reports the change of its mode by its name.
+    opener.allowOpens(appcache);
+    opener.allowOpens(folder);
+    const qint64 readable = clock.monotonicMs() + 300;
+    advanceTo(readable);
+    opener.currentOf(steamDir)->sendChange(QStringLiteral("appcache"), FolderWatchEvent::Kind::modified);
+    ASSERT_TRUE(waiting.isWatching());
+    clock.advance(1s);
+    EXPECT_EQ(emitted, (std::vector<Emission>{{readable + 400, 440}}));
+    EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")).constLast(),
+              QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder));
+    EXPECT_EQ(warnings().size(), 1);
+    waiting.stopWatching();
+}
+
+TEST_F(StatsWatcherTest, AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFolder)
+{
+    const char* const name = "StatsWatcherTest.AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFolder";
+    if (::geteuid() == 0) {
+        if (qEnvironmentVariableIsEmpty(statsTestAsUserVariable)) {
+            // Its temporary folders, the test main's HOME included, go in a folder of its own.
+            QTemporaryDir temporaryRoot;
+            ASSERT_TRUE(temporaryRoot.isValid());
+            QProcess child;
+            test::startChildTestProgram(child, QString::fromLatin1(name),
+                                        {{QString::fromLatin1(statsTestAsUserVariable), temporaryRoot.path()},
+                                         {QStringLiteral("TMPDIR"), temporaryRoot.path()},
+                                         {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")}});
+            const test::ChildTestRun run = test::finishChildTestProgram(child, 60'000);
+            EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == 0) << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+            return;
+        }
+        ASSERT_TRUE(becomeStatsTestUser(qEnvironmentVariable(statsTestAsUserVariable))) << std::strerror(errno);
+    }
+
+    // The platform's own watch on the virtual clock: "appcache" cannot be read, so the
+    // stats folder cannot be looked at and neither can be watched.
+    watcher.reset();
+    const QString steamDir = QFileInfo(steam->steamDir()).canonicalFilePath();
+    const QString appcache = steamDir + QStringLiteral("/appcache");
+    const QString folder = appcache + QStringLiteral("/stats");
+    const QByteArray appcachePath = QFile::encodeName(appcache);
+    steam->writeUserStats(101, 440, {{"1", "0", 1000}});
+    ASSERT_EQ(::chmod(appcachePath.constData(), 0), 0);
+    const auto readableAgain = qScopeGuard([&] { ::chmod(appcachePath.constData(), 0755); });
+    std::vector<int> heard;
+    StatsFileWatcher waiting(folder, StatsWatchSettings{});
+    waiting.streamChanges([&](int appId) { heard.push_back(appId); });
+    ASSERT_TRUE(waiting.isWaitingForFolder());
+    advanceWithRealEvents(30'000); // past three of the back-off's looks
+
+    // Made readable: the folder above it reports the change of its mode.
+    ASSERT_EQ(::chmod(appcachePath.constData(), 0755), 0);
+    kestrovin::test::drainEvents();
+    steam->writeUserStats(101, 730, {{"1", "0", 1000}});
+    advanceWithRealEvents(1000);
+    EXPECT_TRUE(waiting.isWatching());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<int>{440, 730})) << "what it held, and what was written after, within a second";
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("[steam] stats folder %1 cannot be read (%2) — live updates are off until it comes")
+                                          .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)))});
+    EXPECT_EQ(log->messages(LogLevel::info).filter(QStringLiteral("stats folder")),
+              QStringList{QStringLiteral("[steam] stats folder %1 is there now — live updates are on").arg(folder)});
+    EXPECT_TRUE(errors().isEmpty());
+    waiting.stopWatching();
 }
