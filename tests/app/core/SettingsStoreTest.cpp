@@ -8,11 +8,11 @@
 #include "tests/app/core/WriteTurnStore.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChildTestRun.h"
+#include "tests/support/OtherUserChild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
-#include <pwd.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,8 +475,11 @@ TEST(SettingsStore, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
 TEST(SettingsStoreChild, LoadsAndSavesBesideAFileItMayNotRead)
 {
     const QString folder = qEnvironmentVariable(otherUserSupportFolder);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !test::inOtherUserChild())
         GTEST_SKIP() << "runs only in a child program";
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(test::becomeOtherUser()) << std::strerror(errno);
+    }
     FakeStandardDirs dirs;
     dirs.setKnown(folder);
     ASSERT_TRUE(readAll(dirs.file(QStringLiteral("settings.json"))).isEmpty()) << "the file must not be readable here";
@@ -487,12 +491,9 @@ TEST(SettingsStoreChild, LoadsAndSavesBesideAFileItMayNotRead)
 
 TEST(SettingsStore, AFileThisUserMayNotReadIsMovedAsideWhole)
 {
-    // Root reads any file, so as root the store runs in a child program as "nobody",
-    // in a folder of its own holding a file of root's with no permissions at all.
+    // As root the store runs in a child program as another user, in a folder of its
+    // own holding a file of root's with no permissions at all.
     const bool asRoot = ::geteuid() == 0;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (asRoot && !nobody)
-        GTEST_SKIP() << "no user to run the child as";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
@@ -504,26 +505,11 @@ TEST(SettingsStore, AFileThisUserMayNotReadIsMovedAsideWhole)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
     const std::optional<ino_t> inode = inodeOf(path);
     if (asRoot) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), test::otherTestUserId, test::otherTestUserId), 0);
     }
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(otherUserSupportFolder), folder);
-    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList testArguments{QCoreApplication::applicationFilePath(),
-                                    QStringLiteral("--gtest_filter=SettingsStoreChild.*")};
-    if (asRoot) {
-        child.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                                           QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                                           QStringLiteral("--clear-groups")}
-                                                   + testArguments);
-    } else {
-        child.start(testArguments[0], testArguments.mid(1));
-    }
-    const test::ChildTestRun run = test::finishChildTestProgram(child, 60'000);
+    const test::ChildTestRun run = test::runAsOtherUser(QStringLiteral("SettingsStoreChild.*"),
+                                                        {{QString::fromLatin1(otherUserSupportFolder), folder}});
     const std::string output = run.output.toStdString();
     EXPECT_TRUE(run.ended) << output;
     EXPECT_EQ(run.exitCode, 0) << output;

@@ -8,24 +8,20 @@
 #include "tests/app/steam/local/SteamHomeFixture.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChildTestRun.h"
+#include "tests/support/OtherUserChild.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 
-#include <ftw.h>
-#include <grp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,25 +34,6 @@ namespace {
 QString statsFile(int accountId, int appId)
 {
     return QStringLiteral("UserGameStats_%1_%2.bin").arg(accountId).arg(appId);
-}
-
-// Root reads every folder whatever its mode: a case about a folder that cannot be read
-// runs in a child of this program that has become this user ("nobody").
-constexpr uid_t statsTestUserId = 65534;
-constexpr const char* statsTestAsUserVariable = "KESTROVIN_STATS_TEST_AS_USER";
-
-// Hands the child's temporary folders to that user and becomes it.
-bool becomeStatsTestUser(const QString& temporaryRoot)
-{
-    const auto handOver = [](const char* path, const struct stat*, int, FTW*) {
-        return ::lchown(path, statsTestUserId, statsTestUserId);
-    };
-    return ::nftw(QFile::encodeName(temporaryRoot).constData(), handOver, 16, FTW_PHYS) == 0
-        && ::setgroups(0, nullptr) == 0 && ::setresgid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
-        && ::setresuid(statsTestUserId, statsTestUserId, statsTestUserId) == 0
-        // Becoming another user makes a process undumpable; the sanitizers' reports
-        // read their own process.
-        && ::prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 struct Emission {
@@ -790,21 +767,13 @@ TEST_F(StatsWatcherTest, AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFold
 {
     const char* const name = "StatsWatcherTest.AFolderOfTheWayThatCannotBeReadIsClimbedPastInARealFolder";
     if (::geteuid() == 0) {
-        if (qEnvironmentVariableIsEmpty(statsTestAsUserVariable)) {
-            // Its temporary folders, the test main's HOME included, go in a folder of its own.
-            QTemporaryDir temporaryRoot;
-            ASSERT_TRUE(temporaryRoot.isValid());
-            QProcess child;
-            test::startChildTestProgram(child, QString::fromLatin1(name),
-                                        {{QString::fromLatin1(statsTestAsUserVariable), temporaryRoot.path()},
-                                         {QStringLiteral("TMPDIR"), temporaryRoot.path()},
-                                         {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")}});
-            const test::ChildTestRun run = test::finishChildTestProgram(child, 60'000);
+        if (!test::inOtherUserChild()) {
+            const test::ChildTestRun run = test::runAsOtherUser(QString::fromLatin1(name));
             EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == 0) << run.output.toStdString();
             EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
             return;
         }
-        ASSERT_TRUE(becomeStatsTestUser(qEnvironmentVariable(statsTestAsUserVariable))) << std::strerror(errno);
+        ASSERT_TRUE(test::becomeOtherUser()) << std::strerror(errno);
     }
 
     // The platform's own watch on the virtual clock: "appcache" cannot be read, so the
