@@ -3,7 +3,6 @@
 #include "tests/support/Await.h"
 #include "tests/support/TestCertificateAuthority.h"
 
-#include <algorithm>
 #include <deque>
 #include <QHostAddress>
 #include <QPointer>
@@ -269,7 +268,6 @@ void FakeHttpServer::acceptPending()
         connection->socket = socket;
         connection->id = ++m_connectionsSeen;
         m_connections.append(connection);
-        m_mostOpen = std::max(m_mostOpen, int(m_connections.size()));
         std::weak_ptr<Connection> weak = connection;
         connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
             if (const auto live = weak.lock())

@@ -67,8 +67,6 @@ public:
     bool releaseOne();
 
     int connectionCount() const;
-    // The most connections that were open at once.
-    int mostOpenAtOnce() const { return m_mostOpen; }
     // Keeps at most `count` connections open, as a loaded server that accepts only a few
     // at a time: later ones wait in the system's queue of the listening port, and beyond
     // its length the system drops their attempts to connect.
@@ -95,7 +93,6 @@ private:
     QList<std::pair<std::weak_ptr<Connection>, FakeHttpAnswer>> m_held;
     QList<std::shared_ptr<Connection>> m_connections;
     int m_connectionsSeen = 0;
-    int m_mostOpen = 0;
     int m_acceptLimit = 0;
 };
 
