@@ -44,7 +44,7 @@ QCoro::Task<QByteArray> recordTiles(CollageInputs inputs)
 // cover the server does not have is logged once and drawn as a placeholder.
 TEST(ShowcaseCoverQueue, TheFirstShowcaseOfManyGamesAsksForEveryCoverAndDrawsIt)
 {
-    constexpr int count = 200;
+    constexpr int count = 400;
     constexpr int firstAppId = 1000;
     constexpr int missing = firstAppId + 77;
     QList<bool> tiles;
@@ -60,8 +60,8 @@ TEST(ShowcaseCoverQueue, TheFirstShowcaseOfManyGamesAsksForEveryCoverAndDrawsIt)
     for (int i = 0; i < count; ++i) {
         const int appId = firstAppId + i;
         server.on("GET", QStringLiteral("/apps/%1/library_600x900.png").arg(appId),
-                  appId == missing ? FakeHttpAnswer::withStatus(404, "gone").withoutLength().after(20)
-                                   : FakeHttpAnswer::bytes(coverPng).withoutLength().after(20));
+                  appId == missing ? FakeHttpAnswer::withStatus(404, "gone").withoutLength().after(10)
+                                   : FakeHttpAnswer::bytes(coverPng).withoutLength().after(10));
     }
 
     QTemporaryDir files;
@@ -73,8 +73,8 @@ TEST(ShowcaseCoverQueue, TheFirstShowcaseOfManyGamesAsksForEveryCoverAndDrawsIt)
         item.capsuleUrl = QStringLiteral("%1/apps/%2/library_600x900.png").arg(base).arg(appId);
         return item;
     };
-    // Limits far above one answer's time, far below the time all of them take one
-    // after another.
+    // Limits far above one answer's time, far below the time all of them take four
+    // at a time.
     Overrides holders = test::showcasePageHolders(games, storeItemOf, files.filePath(QStringLiteral("image_cache")),
                                                   [](ImageCacheOptions& options) {
                                                       options.http.connectTimeout = std::chrono::milliseconds(1000);
