@@ -3,7 +3,6 @@
 #include "engine/async/SharedFuture.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
-#include "engine/http/HttpFailure.h"
 #include "engine/images/AssetFiles.h"
 #include "engine/images/ImageDownloads.h"
 #include "engine/images/ImageDecoding.h"
@@ -19,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <iterator>
 
 namespace kestrovin {
 

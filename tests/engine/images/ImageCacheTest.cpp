@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace kestrovin;

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <vector>
+
 using namespace kestrovin;
 using kestrovin::test::FakeHttpAnswer;
 using kestrovin::test::FakeHttpServer;
