@@ -9,6 +9,7 @@
 #include "host/plugins/SqlitePlugin.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/StreamingHttpServer.h"
 #include "tests/support/Watchdog.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ using namespace kestrovin;
 using kestrovin::test::await;
 using kestrovin::test::drainEvents;
 using kestrovin::test::spinUntil;
+using kestrovin::test::StreamingHttpServer;
 using kestrovin::test::FakeHttpAnswer;
 using kestrovin::test::FakeHttpServer;
 
@@ -433,4 +435,29 @@ TEST(ImageCache, ADownloadNobodyWaitsForLeavesTheQueueOrStops)
     h.server.on("GET", coverPath(10), FakeHttpAnswer::bytes(pngOf(Qt::red)));
     CancelToken back;
     EXPECT_EQ(centreOf(await(cache.load(h.url(coverPath(10)), {}, DecodeFit::within, back))), QColor(Qt::red));
+}
+
+// Every image answered with 200 MB: each download is cut at the image limit and only a
+// few run at once, so the bodies held together stay a few times that limit.
+TEST(ImageCache, HugeAnswersAreCutAtTheImageLimitAFewAtATime)
+{
+    Harness h;
+    constexpr int covers = 24;
+    constexpr qint64 hugeBody = 200ll * 1000 * 1000;
+    StreamingHttpServer flood(StreamingHttpServer::Answer{
+        200, {{"content-type", "image/jpeg"}}, StreamingHttpServer::Framing::chunked, hugeBody});
+    ImageCache cache(h.options());
+    std::vector<std::shared_ptr<LoadOutcome>> outcomes;
+    for (int i = 0; i < covers; ++i)
+        outcomes.push_back(startLoad(cache.load(QUrl(flood.baseUrl() + coverPath(i)))));
+    ASSERT_TRUE(spinUntil([&] { return allEnded(outcomes); }, 60000));
+
+    for (int i = 0; i < covers; ++i)
+        EXPECT_TRUE(outcomes[i]->image.isNull()) << i;
+    EXPECT_EQ(flood.requestCount(), covers);
+    EXPECT_LE(flood.mostAtOnce(), HttpClient::connectionsPerClient);
+    // What the kernel took bounds what was read: the limit, and the socket buffers.
+    constexpr qint64 slack = 4 * HttpBodyLimits::mebibyte;
+    EXPECT_LE(flood.bodyBytesSent(), covers * (imageBodyLimitBytes + slack));
+    EXPECT_TRUE(h.keptFiles().isEmpty());
 }
