@@ -7,8 +7,13 @@
 //  - "closing": the same with status 503 and a body that ends when the connection closes;
 //  - "rate-limit": every service answers as the end-to-end road's fakes do, except the
 //    Community pages, which answer 429 with "retry-after: 120" at once and then a body
-//    of one byte every 2 s (goal: one Community request, then the back-off).
+//    of one byte every 2 s (goal: one Community request, then the back-off);
+//  - "images": every service answers as the road's fakes do, except the two image
+//    servers (the CDN icons and the store assets), which answer every request 200 with
+//    a body of 200 MB, chunked (goal: a peak under 200 MB). Each image server reports
+//    the most requests it had open at once.
 //
+// KESTROVIN_PROBE_WINDOW=<width>x<height> sets the window to that size once it shows.
 // It runs under a temporary HOME holding the road's Steam home. With
 // KESTROVIN_PROBE_SCREENSHOT set to a file name it saves the screen there at the end.
 //
@@ -25,6 +30,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -82,6 +88,18 @@ int main(int argc, char** argv)
         ports.replace(QByteArray("community=") + QByteArray::number(road->community().port()),
                       QByteArray("community=") + QByteArray::number(floods.front()->port()));
         qputenv("KESTROVIN_E2E_PORTS", ports);
+    } else if (mode == QLatin1String("images")) {
+        road = std::make_unique<E2eServers>(steam);
+        QByteArray ports = qgetenv("KESTROVIN_E2E_PORTS");
+        const std::pair<const char*, quint16> images[] = {{"cdn", road->cdn().port()},
+                                                          {"store_assets", road->storeAssets().port()}};
+        for (const auto& [name, port] : images) {
+            floods.push_back(std::make_unique<StreamingHttpServer>(StreamingHttpServer::Answer{
+                200, {{"content-type", "image/jpeg"}}, StreamingHttpServer::Framing::chunked, 200ll * 1000 * 1000}));
+            ports.replace(QByteArray(name) + '=' + QByteArray::number(port),
+                          QByteArray(name) + '=' + QByteArray::number(floods.back()->port()));
+        }
+        qputenv("KESTROVIN_E2E_PORTS", ports);
     } else {
         const bool chunked = mode == QLatin1String("chunked");
         QStringList ports;
@@ -95,13 +113,32 @@ int main(int argc, char** argv)
         qputenv("KESTROVIN_E2E_PORTS", ports.join(QLatin1Char(',')).toLatin1());
     }
 
+    const QStringList window = qEnvironmentVariable("KESTROVIN_PROBE_WINDOW").split(QLatin1Char('x'));
+    if (window.size() == 2) {
+        // Kept at that size through the program's start, which places the window itself.
+        auto* sizing = new QTimer(&application);
+        QObject::connect(sizing, &QTimer::timeout, &application, [window] {
+            const QSize wanted(window[0].toInt(), window[1].toInt());
+            for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+                if (shown->isVisible() && shown->type() == Qt::Window && shown->size() != wanted)
+                    shown->resize(wanted);
+            }
+        });
+        sizing->start(200);
+    }
+
     QTimer::singleShot(seconds * 1000, &application, [&] {
         const QString screenshot = qEnvironmentVariable("KESTROVIN_PROBE_SCREENSHOT");
         if (!screenshot.isEmpty() && QGuiApplication::primaryScreen())
             QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
         report("peak_rss_kib", residentKib("VmHWM:"));
         report("rss_kib", residentKib("VmRSS:"));
-        if (road) {
+        if (road && mode == QLatin1String("images")) {
+            report("cdn_requests", floods[0]->requestCount());
+            report("cdn_most_at_once", floods[0]->mostAtOnce());
+            report("store_assets_requests", floods[1]->requestCount());
+            report("store_assets_most_at_once", floods[1]->mostAtOnce());
+        } else if (road) {
             report("community_requests", floods.front()->requestCount());
             report("other_requests", road->requestCount());
         } else {

@@ -4,6 +4,10 @@
 // until the covers in view are shown. It checks that only the cards of the rows in view
 // and one row either side hold decoded covers and that the memory cache stays within
 // its byte budget, and reports the process's resident memory (VmRSS, VmHWM).
+//
+// Then a fast scroll through 5,000 games, a page per frame, against a server whose every
+// answer trickles in over about a third of a second: it reports the most downloads that
+// server had at once and how many it was asked for in all.
 #include "bench/BenchFigures.h"
 #include "app/content/ContentProviders.h"
 #include "app/steam/local/LocalSteamHolders.h"
@@ -26,6 +30,7 @@
 #include "engine/state/StreamProvider.h"
 #include "host/plugins/SqlitePlugin.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/StreamingHttpServer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -80,31 +85,20 @@ bool settled(const LibraryCard& card)
     return image && image->phase() != RetryingNetworkImage::Phase::loading;
 }
 
-void BM_ScrollTwoThousandServedCovers(benchmark::State& state)
+QList<OwnedGame> servedGames(int count)
 {
-    QWidget channelOwner;
-    ChannelRegistry registry(&channelOwner);
-    host::SqlitePlugin::registerWith(registry.registrarFor(QStringLiteral("SqlitePlugin")));
-    QTemporaryDir dir;
-    FakeHttpServer server;
-    const QByteArray jpeg = coverJpeg();
-    for (int i = 0; i < gameCount; ++i)
-        server.on("GET", QStringLiteral("/covers/%1.jpg").arg(10000 + i),
-                  FakeHttpAnswer::bytes(jpeg).withHeader("content-type", "image/jpeg"));
-
-    ImageCacheOptions options;
-    options.folder = dir.filePath(QStringLiteral("image_cache"));
-    options.registry = &registry;
-    options.programFolder = dir.path();
-    options.memoryBudgetBytes = memoryBudget;
-    auto cache = std::make_shared<ImageCache>(options);
-    auto loader = std::make_shared<ImageCacheLoader>(cache);
-
     QList<OwnedGame> games;
-    for (int i = 0; i < gameCount; ++i)
+    for (int i = 0; i < count; ++i)
         games.append(OwnedGame{10000 + i, QStringLiteral("Served Game %1").arg(i), 100, true});
-    const QString base = server.baseUrl();
-    Container container(
+    return games;
+}
+
+// The library page's holders over `games`, whose covers are "/covers/<app id>.jpg" of
+// `base`, loaded through `loader`.
+std::unique_ptr<Container> servedCoverHolders(QList<OwnedGame> games, QString base,
+                                              std::shared_ptr<NetworkImageLoader> loader)
+{
+    return std::make_unique<Container>(
         Overrides()
             .add(steamIdProvider, ValueProvider<QString>([](Ref) { return QStringLiteral("76561197960287930"); }))
             .add(libraryGamesProvider,
@@ -127,13 +121,41 @@ void BM_ScrollTwoThousandServedCovers(benchmark::State& state)
             .add(networkImageLoaderProvider, ValueProvider<std::shared_ptr<NetworkImageLoader>>([loader](Ref) {
                      return std::shared_ptr<NetworkImageLoader>(loader);
                  })));
+}
 
-    LibraryPage page(container);
+bool openList(LibraryPage& page)
+{
     page.resize(1440, 900);
     page.show();
     QDeadlineTimer opening(10000);
     while (page.state() != LibraryPageState::list && !opening.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return page.state() == LibraryPageState::list;
+}
+
+void BM_ScrollTwoThousandServedCovers(benchmark::State& state)
+{
+    QWidget channelOwner;
+    ChannelRegistry registry(&channelOwner);
+    host::SqlitePlugin::registerWith(registry.registrarFor(QStringLiteral("SqlitePlugin")));
+    QTemporaryDir dir;
+    FakeHttpServer server;
+    const QByteArray jpeg = coverJpeg();
+    for (int i = 0; i < gameCount; ++i)
+        server.on("GET", QStringLiteral("/covers/%1.jpg").arg(10000 + i),
+                  FakeHttpAnswer::bytes(jpeg).withHeader("content-type", "image/jpeg"));
+
+    ImageCacheOptions options;
+    options.folder = dir.filePath(QStringLiteral("image_cache"));
+    options.registry = &registry;
+    options.programFolder = dir.path();
+    options.memoryBudgetBytes = memoryBudget;
+    auto cache = std::make_shared<ImageCache>(options);
+    auto loader = std::make_shared<ImageCacheLoader>(cache);
+
+    const std::unique_ptr<Container> container = servedCoverHolders(servedGames(gameCount), server.baseUrl(), loader);
+    LibraryPage page(*container);
+    openList(page);
     LibraryGrid* grid = page.body()->grid();
     QScrollBar* bar = grid->verticalScrollBar();
 
@@ -187,6 +209,54 @@ void BM_ScrollTwoThousandServedCovers(benchmark::State& state)
         state.SkipWithError("decoded covers outside the band, or the memory cache over its budget");
 }
 BENCHMARK(BM_ScrollTwoThousandServedCovers)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_FastScrollFiveThousandSlowCovers(benchmark::State& state)
+{
+    QWidget channelOwner;
+    ChannelRegistry registry(&channelOwner);
+    host::SqlitePlugin::registerWith(registry.registrarFor(QStringLiteral("SqlitePlugin")));
+    QTemporaryDir dir;
+    StreamingHttpServer::Answer slow{200, {{"content-type", "image/jpeg"}}, StreamingHttpServer::Framing::chunked, 64 * 1024};
+    slow.pieceBytes = 4 * 1024;
+    slow.pieceInterval = std::chrono::milliseconds(20);
+    StreamingHttpServer server(slow);
+
+    ImageCacheOptions options;
+    options.folder = dir.filePath(QStringLiteral("image_cache"));
+    options.registry = &registry;
+    options.programFolder = dir.path();
+    auto loader = std::make_shared<ImageCacheLoader>(std::make_shared<ImageCache>(options));
+    const std::unique_ptr<Container> container = servedCoverHolders(servedGames(5000), server.baseUrl(), loader);
+    LibraryPage page(*container);
+    if (!openList(page)) {
+        state.SkipWithError("the library did not open");
+        return;
+    }
+    LibraryGrid* grid = page.body()->grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    int frames = 0;
+    for (auto _ : state) {
+        for (int value = 0;; value = std::min(bar->maximum(), value + bar->pageStep())) {
+            bar->setValue(value);
+            grid->viewport()->repaint();
+            QDeadlineTimer frame(16);
+            while (!frame.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
+            ++frames;
+            if (value == bar->maximum())
+                break;
+        }
+        // The last page's covers, and their retries, run out.
+        QDeadlineTimer settling(3000);
+        while (!settling.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    state.counters["frames"] = frames;
+    state.counters["requests"] = server.requestCount();
+    state.counters["most_at_once"] = server.mostAtOnce();
+    state.counters["VmHWM_MiB"] = statusMiB("VmHWM:");
+}
+BENCHMARK(BM_FastScrollFiveThousandSlowCovers)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -213,6 +213,8 @@ QUrl HttpClient::urlFor(const HttpRequest& request) const
             encoded += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
         }
         url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    } else if (!request.encodedQuery.isEmpty()) {
+        url.setQuery(request.encodedQuery, QUrl::TolerantMode);
     }
     return url;
 }

@@ -25,6 +25,9 @@ struct HttpRequest {
     HttpHeaders headers;
     // Values are sent percent-encoded, so a "+" arrives as "+", never as a blank.
     QMap<QString, QString> query;
+    // A query already percent-encoded (from an address taken whole), sent exactly as
+    // written when `query` is empty.
+    QString encodedQuery;
     QByteArray body;
     // Free-form marks for interceptors and callers; never sent.
     QVariantMap extra;

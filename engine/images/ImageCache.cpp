@@ -3,8 +3,8 @@
 #include "engine/async/SharedFuture.h"
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
-#include "engine/http/HttpClient.h"
 #include "engine/images/AssetFiles.h"
+#include "engine/images/ImageDownloads.h"
 #include "engine/images/ImageDecoding.h"
 #include "engine/images/ImageLoadError.h"
 
@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <iterator>
 
 namespace kestrovin {
 
@@ -68,10 +69,47 @@ QVariantMap statement(int database, const QString& sql, const QVariantList& para
 
 } // namespace
 
+// One load's wait for an address, from its start to its end or to the cancellation of its
+// token, whichever comes first. Lives in the load's frame, which never moves.
+class ImageCache::Interest {
+public:
+    Interest(ImageCache* cache, QString key, std::optional<CancelToken> waiting)
+        : m_cache(cache)
+        , m_key(std::move(key))
+        , m_waiting(std::move(waiting))
+    {
+        ++cache->m_demand[m_key].waiters;
+        if (m_waiting)
+            m_callback = m_waiting->onCancel([this] { drop(true); });
+    }
+    ~Interest() { drop(false); }
+    Interest(const Interest&) = delete;
+    Interest& operator=(const Interest&) = delete;
+
+private:
+    void drop(bool calledOff)
+    {
+        if (m_dropped)
+            return;
+        m_dropped = true;
+        if (m_waiting)
+            m_waiting->removeCallback(m_callback);
+        if (m_cache)
+            m_cache->loseWaiter(m_key, calledOff);
+    }
+
+    QPointer<ImageCache> m_cache;
+    QString m_key;
+    std::optional<CancelToken> m_waiting;
+    quint64 m_callback = 0;
+    bool m_dropped = false;
+};
+
 ImageCache::ImageCache(ImageCacheOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_memory(m_options.memoryBudgetBytes)
+    , m_downloader(m_options.downloads ? m_options.downloads : ImageDownloads::shared())
 {
 }
 
@@ -94,7 +132,7 @@ QString ImageCache::fileNameFor(const QUrl& url)
         QCryptographicHash::hash(addressKey(url).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QCoro::Task<QImage> ImageCache::load(QUrl url, QSize decodeSize, DecodeFit fit)
+QCoro::Task<QImage> ImageCache::load(QUrl url, QSize decodeSize, DecodeFit fit, std::optional<CancelToken> waiting)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         throw ImageLoadError(QStringLiteral("Not an image address: %1").arg(shownAddress(url)));
@@ -103,23 +141,47 @@ QCoro::Task<QImage> ImageCache::load(QUrl url, QSize decodeSize, DecodeFit fit)
     const MemoryKey key{addressKey(url), size, size.isNull() ? DecodeFit::within : fit};
     if (const QImage* kept = m_memory.object(key))
         co_return *kept;
-    QFuture<QImage> future = m_loads.value(key);
+    if (waiting && waiting->isCancelled())
+        throw ImageLoadError(QStringLiteral("The load of %1 was called off").arg(shownAddress(url)));
+    const Interest interest(this, key.url, waiting);
+    Pending<QImage> pending = m_loads.value(key);
     if (!m_loads.contains(key)) {
-        future = shareTask(loadUncached(QPointer<ImageCache>(this), url, key));
-        if (!future.isFinished())
-            m_loads.insert(key, future);
+        pending.id = m_nextPending++;
+        pending.future =
+            shareTask(loadUncached(QPointer<ImageCache>(this), url, key, m_demand.value(key.url).cancel, pending.id));
+        if (!pending.future.isFinished())
+            m_loads.insert(key, pending);
     }
+    QFuture<QImage> future = pending.future;
     co_return co_await future;
 }
 
-QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key)
+void ImageCache::loseWaiter(const QString& key, bool calledOff)
+{
+    const auto it = m_demand.find(key);
+    if (it == m_demand.end() || --it->waiters > 0)
+        return;
+    CancelToken cancel = it->cancel;
+    m_demand.erase(it);
+    if (!calledOff)
+        return;
+    // Nobody waits any more: the download leaves its queue or stops, and a later load of
+    // the address starts afresh instead of joining the loads that now fail.
+    m_downloads.remove(key);
+    for (auto load = m_loads.begin(); load != m_loads.end();)
+        load = load.key().url == key ? m_loads.erase(load) : std::next(load);
+    cancel.cancel();
+}
+
+QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key, CancelToken cancel,
+                                             quint64 id)
 {
     QImage image;
     std::exception_ptr error;
     try {
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-            image = co_await loadNetwork(self, url, key.size, key.fit);
+            image = co_await loadNetwork(self, url, key.size, key.fit, cancel);
         } else if (scheme == QLatin1String("file") || scheme == QLatin1String("asset")) {
             const QString path = scheme == QLatin1String("file")
                                      ? url.toLocalFile()
@@ -137,7 +199,8 @@ QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url
         error = std::current_exception();
     }
     if (self) {
-        self->m_loads.remove(key);
+        if (self->m_loads.value(key).id == id)
+            self->m_loads.remove(key);
         if (!error)
             self->remember(key, image);
     }
@@ -146,7 +209,8 @@ QCoro::Task<QImage> ImageCache::loadUncached(QPointer<ImageCache> self, QUrl url
     co_return image;
 }
 
-QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit)
+QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit,
+                                            CancelToken cancel)
 {
     const QString key = addressKey(url);
 
@@ -174,12 +238,14 @@ QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url,
     }
 
     // 2. One download per address at a time.
-    QFuture<QByteArray> downloading = self->m_downloads.value(key);
+    Pending<QByteArray> pending = self->m_downloads.value(key);
     if (!self->m_downloads.contains(key)) {
-        downloading = shareTask(download(self, key));
-        if (!downloading.isFinished())
-            self->m_downloads.insert(key, downloading);
+        pending.id = self->m_nextPending++;
+        pending.future = shareTask(download(self, key, cancel, pending.id));
+        if (!pending.future.isFinished())
+            self->m_downloads.insert(key, pending);
     }
+    QFuture<QByteArray> downloading = pending.future;
     const QByteArray bytes = co_await downloading;
     if (!self)
         throw cacheClosed();
@@ -202,24 +268,18 @@ QCoro::Task<QImage> ImageCache::loadNetwork(QPointer<ImageCache> self, QUrl url,
     co_return image;
 }
 
-QCoro::Task<QByteArray> ImageCache::download(QPointer<ImageCache> self, QString key)
+QCoro::Task<QByteArray> ImageCache::download(QPointer<ImageCache> self, QString key, CancelToken cancel, quint64 id)
 {
     QByteArray body;
     std::exception_ptr error;
     try {
-        HttpClientOptions options = self->m_options.http;
-        options.responseType = HttpResponseType::bytes;
-        // The whole address is the client's base, so its path and query go out exactly
-        // as given, percent escapes included.
-        HttpClient client(key, options);
-        HttpRequest request = HttpRequest::get(QString());
-        request.responseType = HttpResponseType::bytes;
-        const HttpResponse response = co_await client.send(std::move(request));
+        QCoro::Task<HttpResponse> fetching = self->m_downloader->fetch(QUrl(key), self->m_options.http, cancel);
+        const HttpResponse response = co_await std::move(fetching);
         body = response.body;
     } catch (...) {
         error = std::current_exception();
     }
-    if (self)
+    if (self && self->m_downloads.value(key).id == id)
         self->m_downloads.remove(key);
     if (error)
         std::rethrow_exception(error);

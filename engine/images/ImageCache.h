@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/http/CancelToken.h"
 #include "engine/images/DecodeFit.h"
 #include "engine/images/ImageCacheOptions.h"
 
@@ -14,9 +15,12 @@
 #include <QSize>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace kestrovin {
+
+class ImageDownloads;
 
 // Decoded images by address, for network, file and asset images.
 //
@@ -28,8 +32,13 @@ namespace kestrovin {
 // in a memory cache of bounded bytes, least recently used out first.
 //
 // Loads of one address share one download while it runs, and loads of one address and
-// size share one decode. Bytes that do not decode fail the load and are not kept; a kept
-// file that no longer decodes is dropped and downloaded again. Used on the UI thread.
+// size share one decode. Downloads go through the queues of ImageDownloads, a few at a
+// time to each server. A download runs only while someone waits for it: once every load
+// that waits for an address has been called off through its token, the download leaves
+// its queue, or stops when it runs, and a later load of the address starts afresh. A load
+// without a token waits to the end. Bytes that do not decode fail the load and are not
+// kept; a kept file that no longer decodes is dropped and downloaded again. Used on the
+// UI thread.
 class ImageCache : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +49,10 @@ public:
 
     // The image at `url`, decoded to fit `decodeSize`, or to cover it (see decodedSize;
     // an empty size keeps the image's own). Throws HttpFailure for a failed download and
-    // ImageLoadError for anything else.
-    QCoro::Task<QImage> load(QUrl url, QSize decodeSize = {}, DecodeFit fit = DecodeFit::within);
+    // ImageLoadError for anything else. Cancelling `waiting` says the caller no longer
+    // wants the image; the load may still answer, or fail as cancelled.
+    QCoro::Task<QImage> load(QUrl url, QSize decodeSize = {}, DecodeFit fit = DecodeFit::within,
+                             std::optional<CancelToken> waiting = std::nullopt);
 
     // Forgets `url`: its decoded images of every size, its file and its index row.
     QCoro::Task<> evict(QUrl url);
@@ -67,9 +78,27 @@ private:
         }
     };
 
-    static QCoro::Task<QImage> loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key);
-    static QCoro::Task<QImage> loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit);
-    static QCoro::Task<QByteArray> download(QPointer<ImageCache> self, QString key);
+    // A shared load or download, and the number that tells it from a later one of the
+    // same key (one that started after the earlier was called off).
+    template <typename T>
+    struct Pending {
+        QFuture<T> future;
+        quint64 id = 0;
+    };
+
+    // The loads that wait for one address, and the token that calls off its download.
+    struct Demand {
+        int waiters = 0;
+        CancelToken cancel;
+    };
+    class Interest;
+
+    static QCoro::Task<QImage> loadUncached(QPointer<ImageCache> self, QUrl url, MemoryKey key, CancelToken cancel,
+                                            quint64 id);
+    static QCoro::Task<QImage> loadNetwork(QPointer<ImageCache> self, QUrl url, QSize decodeSize, DecodeFit fit,
+                                           CancelToken cancel);
+    static QCoro::Task<QByteArray> download(QPointer<ImageCache> self, QString key, CancelToken cancel, quint64 id);
+    void loseWaiter(const QString& key, bool calledOff);
     static QCoro::Task<int> openIndex(QPointer<ImageCache> self);
 
     // The index and the kept files. Each takes the cache as a guarded pointer, since the
@@ -84,8 +113,11 @@ private:
 
     ImageCacheOptions m_options;
     QCache<MemoryKey, QImage> m_memory;
-    QHash<MemoryKey, QFuture<QImage>> m_loads;
-    QHash<QString, QFuture<QByteArray>> m_downloads;
+    std::shared_ptr<ImageDownloads> m_downloader;
+    QHash<MemoryKey, Pending<QImage>> m_loads;
+    QHash<QString, Pending<QByteArray>> m_downloads;
+    QHash<QString, Demand> m_demand;
+    quint64 m_nextPending = 1;
     QSet<QString> m_storing;
     std::optional<QFuture<int>> m_database;
 };

@@ -251,9 +251,19 @@ int FakeHttpServer::connectionCount() const
     return m_connectionsSeen;
 }
 
+void FakeHttpServer::acceptAtMost(int count)
+{
+    m_acceptLimit = count;
+    // Qt takes no more from the system's queue than it holds unclaimed.
+    m_server->setMaxPendingConnections(1);
+}
+
 void FakeHttpServer::acceptPending()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    while (m_acceptLimit <= 0 || m_connections.size() < m_acceptLimit) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         connection->id = ++m_connectionsSeen;
@@ -267,6 +277,8 @@ void FakeHttpServer::acceptPending()
             socket->deleteLater();
             if (const auto live = weak.lock())
                 m_connections.removeOne(live);
+            if (m_acceptLimit > 0)
+                QTimer::singleShot(0, this, &FakeHttpServer::acceptPending);
         });
         readFrom(connection);
     }

@@ -67,6 +67,10 @@ public:
     bool releaseOne();
 
     int connectionCount() const;
+    // Keeps at most `count` connections open, as a loaded server that accepts only a few
+    // at a time: later ones wait in the system's queue of the listening port, and beyond
+    // its length the system drops their attempts to connect.
+    void acceptAtMost(int count);
 
 private:
     struct Connection;
@@ -89,6 +93,7 @@ private:
     QList<std::pair<std::weak_ptr<Connection>, FakeHttpAnswer>> m_held;
     QList<std::shared_ptr<Connection>> m_connections;
     int m_connectionsSeen = 0;
+    int m_acceptLimit = 0;
 };
 
 } // namespace kestrovin::test

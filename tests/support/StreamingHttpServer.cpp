@@ -123,6 +123,19 @@ bool StreamingHttpServer::sendAll(int socket, const char* data, qint64 size, boo
     return true;
 }
 
+void StreamingHttpServer::countAnswering(int socket)
+{
+    std::lock_guard lock(m_answeringLock);
+    m_answering.push_back(socket);
+    int open = 0;
+    for (const int answering : m_answering) {
+        pollfd closed{answering, POLLRDHUP, 0};
+        if (::poll(&closed, 1, 0) == 0 || !(closed.revents & (POLLRDHUP | POLLERR | POLLHUP)))
+            ++open;
+    }
+    m_mostAtOnce = std::max(m_mostAtOnce.load(), open);
+}
+
 bool StreamingHttpServer::pause(int socket, std::chrono::milliseconds interval)
 {
     const qint64 until = steadyMs() + interval.count();
@@ -158,6 +171,16 @@ void StreamingHttpServer::serve(int socket)
     }
     m_lastProgressMs = steadyMs();
     ++m_requests;
+    countAnswering(socket);
+    struct Answered {
+        StreamingHttpServer& server;
+        int socket;
+        ~Answered()
+        {
+            std::lock_guard lock(server.m_answeringLock);
+            std::erase(server.m_answering, socket);
+        }
+    } answered{*this, socket};
 
     const bool chunked = m_answer.framing == Framing::chunked;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(m_answer.status) + " Streamed\r\n";

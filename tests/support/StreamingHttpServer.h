@@ -46,6 +46,10 @@ public:
     QString baseUrl() const;
 
     int requestCount() const { return m_requests.load(); }
+    // The most requests that were being answered at once, counted as each one comes:
+    // an earlier one whose client has already closed its connection no longer counts,
+    // though this server may not have seen the close yet.
+    int mostAtOnce() const { return m_mostAtOnce.load(); }
     qint64 bodyBytesSent() const { return m_sent.load(); }
 
     // Blocks the calling thread, as a thread busy with other work would be, until at least
@@ -58,12 +62,16 @@ private:
     void serve(int socket);
     bool sendAll(int socket, const char* data, qint64 size, bool countsAsBody);
     bool pause(int socket, std::chrono::milliseconds interval);
+    void countAnswering(int socket);
 
     Answer m_answer;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_requests{0};
+    std::atomic<int> m_mostAtOnce{0};
+    std::mutex m_answeringLock;
+    std::vector<int> m_answering;
     std::atomic<qint64> m_sent{0};
     std::atomic<qint64> m_lastProgressMs{0};
     std::thread m_acceptor;

@@ -61,6 +61,12 @@ QCoro::Task<QImage> ImageCacheLoader::load(QUrl url, QSize decodeSize)
     co_return co_await cache->load(std::move(url), decodeSize);
 }
 
+QCoro::Task<QImage> ImageCacheLoader::loadWhileWanted(QUrl url, QSize decodeSize, CancelToken waiting)
+{
+    const std::shared_ptr<ImageCache> cache = co_await cacheOf(m_state);
+    co_return co_await cache->load(std::move(url), decodeSize, DecodeFit::within, std::move(waiting));
+}
+
 QCoro::Task<> ImageCacheLoader::evict(QUrl url)
 {
     const std::shared_ptr<ImageCache> cache = co_await cacheOf(m_state);

@@ -21,6 +21,7 @@ public:
     explicit ImageCacheLoader(std::shared_ptr<ImageCache> cache);
 
     QCoro::Task<QImage> load(QUrl url, QSize decodeSize) override;
+    QCoro::Task<QImage> loadWhileWanted(QUrl url, QSize decodeSize, CancelToken waiting) override;
     QCoro::Task<> evict(QUrl url) override;
 
     // The app's cache: "image_cache" in the application-support folder.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/http/CancelToken.h"
 #include "engine/state/ValueProvider.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,14 @@ public:
     virtual ~NetworkImageLoader() = default;
     // The decoded image; a failure throws or answers a null image.
     virtual QCoro::Task<QImage> load(QUrl url, QSize decodeSize) = 0;
+    // The same for a caller that may stop waiting: once `waiting` is cancelled the load
+    // may be dropped (a download nobody else waits for leaves its queue). A loader that
+    // cannot drop loads just loads.
+    virtual QCoro::Task<QImage> loadWhileWanted(QUrl url, QSize decodeSize, CancelToken waiting)
+    {
+        Q_UNUSED(waiting);
+        return load(std::move(url), decodeSize);
+    }
     // Forgets the URL in both caches, so the next load fetches it again.
     virtual QCoro::Task<> evict(QUrl url) = 0;
 };

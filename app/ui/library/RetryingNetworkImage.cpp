@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrovin {
 
@@ -16,11 +17,11 @@ namespace {
 // Parameters by value: the load outlives the call and maybe the image object; `alive`
 // tells whether the object still wants the answer.
 QCoro::Task<> runLoad(std::weak_ptr<void> alive, std::shared_ptr<NetworkImageLoader> loader, QUrl url,
-                      QSize decodeSize, std::function<void(QImage)> done)
+                      QSize decodeSize, CancelToken waiting, std::function<void(QImage)> done)
 {
     QImage image;
     try {
-        image = co_await loader->load(url, decodeSize);
+        image = co_await loader->loadWhileWanted(url, decodeSize, waiting);
     } catch (...) {
         image = QImage();
     }
@@ -55,7 +56,12 @@ RetryingNetworkImage::RetryingNetworkImage(std::shared_ptr<NetworkImageLoader> l
     startLoad();
 }
 
-RetryingNetworkImage::~RetryingNetworkImage() = default;
+RetryingNetworkImage::~RetryingNetworkImage()
+{
+    // Gone first, so that a load the cancellation ends at once finds nobody to tell.
+    m_alive.reset();
+    m_waiting.cancel();
+}
 
 QString RetryingNetworkImage::loadKey() const
 {
@@ -68,7 +74,7 @@ void RetryingNetworkImage::startLoad()
     m_phase = Phase::loading;
     Alive* alive = m_alive.get();
     const int generation = ++m_generation;
-    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive, generation](QImage image) {
+    load([alive, generation](QImage image) {
         if (generation != alive->self->m_generation)
             return;
         if (image.isNull())
@@ -76,6 +82,14 @@ void RetryingNetworkImage::startLoad()
         else
             alive->self->loaded(std::move(image));
     });
+}
+
+void RetryingNetworkImage::load(std::function<void(QImage)> done)
+{
+    CancelToken replaced = std::exchange(m_waiting, CancelToken());
+    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, m_waiting, std::move(done));
+    // After the new load joined: a download both want runs on.
+    replaced.cancel();
 }
 
 void RetryingNetworkImage::setDecodeSize(QSize size)
@@ -103,7 +117,7 @@ void RetryingNetworkImage::reloadAtSize()
 {
     Alive* alive = m_alive.get();
     const int generation = ++m_generation;
-    runLoad(std::weak_ptr<void>(m_alive), m_loader, QUrl(m_url), m_decodeSize, [alive, generation](QImage image) {
+    load([alive, generation](QImage image) {
         RetryingNetworkImage* self = alive->self;
         // A failure here keeps the image shown; it was loaded once, so nothing retries.
         if (generation != self->m_generation || image.isNull())

@@ -3,6 +3,7 @@
 #include "app/ui/library/CoverPainting.h"
 #include "app/ui/library/ImagePainter.h"
 #include "engine/async/TimerHandle.h"
+#include "engine/http/CancelToken.h"
 
 #include <QImage>
 #include <QSize>
@@ -20,7 +21,8 @@ class NetworkImageLoader;
 // afresh, at most three loads in all, the fallback staying meanwhile. A load that
 // succeeds fades in over 150 ms; a new drawn size loads it again at that size, the
 // loaded image staying until the new one replaces it. Nothing runs on once the object is gone: its timer
-// dies with it and a load that ends later finds it gone.
+// dies with it, its load is called off (a download nobody else waits for leaves the queue)
+// and a load that ends later finds it gone.
 class RetryingNetworkImage final : public ImagePainter {
 public:
     enum class Phase { loading, loaded, failed };
@@ -57,6 +59,8 @@ private:
 
     void startLoad();
     void reloadAtSize();
+    // Starts a load, calling off the one it replaces once the new one waits.
+    void load(std::function<void(QImage)> done);
     void loaded(QImage image);
     void failed();
     void showFallback();
@@ -74,6 +78,8 @@ private:
     TimerHandle m_retryTimer;
     // Each load counts one up; an answer of an older one is dropped.
     int m_generation = 0;
+    // Cancelled when the current load is no longer wanted.
+    CancelToken m_waiting;
     std::shared_ptr<Alive> m_alive;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ui/showcase/UiImages.h"
 
+#include "app/core/AppLog.h"
 #include "app/core/ImageCacheHolder.h"
 #include "app/steam/online/StoreItemProviders.h"
 #include "app/ui/library/LocalFileForUrl.h"
@@ -99,6 +100,9 @@ QCoro::Task<std::optional<QImage>> loadShowcaseCoverImage(Ref ref, int appId, QS
             co_return std::nullopt;
         co_return image;
     } catch (...) {
+        // Said once per cover, with what went wrong: the collage draws a placeholder.
+        logWarning(QStringLiteral("[showcase] no cover for app %1, drawn as a placeholder").arg(appId),
+                   std::current_exception());
         co_return std::nullopt;
     }
 }

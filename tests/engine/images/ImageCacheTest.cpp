@@ -1,5 +1,7 @@
 #include "engine/canvas/PngEncoding.h"
 #include "engine/channels/ChannelRegistry.h"
+#include "engine/http/CancelToken.h"
+#include "engine/http/HttpClient.h"
 #include "engine/http/HttpFailure.h"
 #include "engine/images/AssetFiles.h"
 #include "engine/images/ImageCache.h"
@@ -7,6 +9,7 @@
 #include "host/plugins/SqlitePlugin.h"
 #include "tests/support/Await.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/StreamingHttpServer.h"
 #include "tests/support/Watchdog.h"
 
 #include <QDir>
@@ -16,13 +19,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace kestrovin;
 using kestrovin::test::await;
+using kestrovin::test::drainEvents;
+using kestrovin::test::spinUntil;
+using kestrovin::test::StreamingHttpServer;
 using kestrovin::test::FakeHttpAnswer;
 using kestrovin::test::FakeHttpServer;
 
@@ -194,7 +202,7 @@ TEST(ImageCache, AFailedOrUndecodableAnswerFailsAndKeepsNothing)
 TEST(ImageCache, ADownloadLongerThanAnImageMayBeIsRefusedAndKeepsNothing)
 {
     Harness h;
-    constexpr qsizetype limit = 10 * 1024 * 1024;
+    constexpr qsizetype limit = imageBodyLimitBytes;
     h.server.on("GET", "/huge.png", FakeHttpAnswer::bytes(QByteArray(limit + 1, 'x')));
     h.server.on("GET", "/announced.png", FakeHttpAnswer::bytes(pngOf(Qt::red)).withHeader("content-length", "1073741824"));
     ImageCache cache(h.options());
@@ -306,4 +314,150 @@ TEST(ImageCache, DecodesFilesAndAssetsOffTheUiThread)
     EXPECT_THROW(await(cache.load(QUrl(QStringLiteral("ftp://127.0.0.1/x.png")))), ImageLoadError);
     // Only downloads are kept on disk.
     EXPECT_EQ(h.keptFiles(), QStringList{ImageCache::fileNameFor(h.url(QStringLiteral("/net.png")))});
+}
+
+namespace {
+
+// What became of one load started without waiting for it.
+struct LoadOutcome {
+    bool ended = false;
+    QImage image;
+};
+
+QCoro::Task<> recordLoad(QCoro::Task<QImage> loading, std::shared_ptr<LoadOutcome> outcome)
+{
+    try {
+        outcome->image = co_await std::move(loading);
+    } catch (...) {
+    }
+    outcome->ended = true;
+}
+
+std::shared_ptr<LoadOutcome> startLoad(QCoro::Task<QImage> loading)
+{
+    auto outcome = std::make_shared<LoadOutcome>();
+    recordLoad(std::move(loading), outcome);
+    return outcome;
+}
+
+QString coverPath(int index)
+{
+    return QStringLiteral("/cover-%1.png").arg(index);
+}
+
+// Covers 0 to count - 1, each answered only when the test releases it.
+void serveHeldCovers(FakeHttpServer& server, int count, QColor color)
+{
+    for (int i = 0; i < count; ++i)
+        server.on("GET", coverPath(i), FakeHttpAnswer::bytes(pngOf(color)).held());
+}
+
+bool allEnded(const std::vector<std::shared_ptr<LoadOutcome>>& outcomes)
+{
+    return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->ended; });
+}
+
+} // namespace
+
+TEST(ImageCache, DownloadsToOneServerRunAFewAtATimeAcrossCachesAndAllArrive)
+{
+    Harness h;
+    constexpr int covers = 40;
+    serveHeldCovers(h.server, covers, Qt::green);
+    // Two caches, as the program has (the grid's and the pages'): their downloads share
+    // the server's bound.
+    ImageCache grid(h.options());
+    ImageCache pages(h.options());
+    std::vector<std::shared_ptr<LoadOutcome>> outcomes;
+    for (int i = 0; i < covers; ++i)
+        outcomes.push_back(startLoad((i % 2 ? pages : grid).load(h.url(coverPath(i)))));
+
+    int mostAtOnce = 0;
+    int answered = 0;
+    while (answered < covers) {
+        // Lets every download that may start reach the server before counting.
+        const int due = std::min(HttpClient::connectionsPerClient, covers - answered);
+        ASSERT_TRUE(spinUntil([&] { return h.server.heldCount() >= due; }));
+        drainEvents();
+        mostAtOnce = std::max(mostAtOnce, h.server.heldCount());
+        ASSERT_TRUE(h.server.releaseOne()) << answered << " answered, none held";
+        ++answered;
+    }
+    EXPECT_LE(mostAtOnce, HttpClient::connectionsPerClient);
+    EXPECT_EQ(mostAtOnce, HttpClient::connectionsPerClient);
+    ASSERT_TRUE(spinUntil([&] { return allEnded(outcomes); }));
+    for (int i = 0; i < covers; ++i)
+        EXPECT_EQ(centreOf(outcomes[i]->image), QColor(Qt::green)) << i;
+    EXPECT_EQ(int(h.server.requests().size()), covers);
+    EXPECT_LE(h.server.connectionCount(), HttpClient::connectionsPerClient);
+}
+
+TEST(ImageCache, ADownloadNobodyWaitsForLeavesTheQueueOrStops)
+{
+    Harness h;
+    constexpr int covers = 16;
+    serveHeldCovers(h.server, covers, Qt::blue);
+    ImageCache cache(h.options());
+    std::vector<CancelToken> waiters(covers);
+    std::vector<std::shared_ptr<LoadOutcome>> outcomes;
+    for (int i = 0; i < covers; ++i)
+        outcomes.push_back(startLoad(cache.load(h.url(coverPath(i)), {}, DecodeFit::within, waiters[i])));
+    ASSERT_TRUE(spinUntil([&] { return h.server.heldCount() == HttpClient::connectionsPerClient; }));
+
+    // The cards of the first two running and of every waiting download scroll away;
+    // cover 7 waits on, cover 8 is wanted by a load without a token too.
+    auto kept = startLoad(cache.load(h.url(coverPath(8))));
+    for (int i = 0; i < covers; ++i) {
+        if (i != 2 && i != 3 && i != 4 && i != 5 && i != 7)
+            waiters[i].cancel();
+    }
+    // The two stopped ones end at once and free their connections for 7 and 8.
+    ASSERT_TRUE(spinUntil([&] { return outcomes[0]->ended && outcomes[1]->ended; }));
+    ASSERT_TRUE(spinUntil([&] { return h.server.requests().size() == 8; }));
+    h.server.release();
+    ASSERT_TRUE(spinUntil([&] { return kept->ended && allEnded(outcomes); }));
+
+    QStringList asked;
+    for (const auto& request : h.server.requests())
+        asked << request.path;
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{coverPath(0), coverPath(1), coverPath(2), coverPath(3), coverPath(4), coverPath(5),
+                                  coverPath(7), coverPath(8)}));
+    for (int i : {0, 1, 6, 9, 10, 11, 12, 13, 14, 15}) {
+        EXPECT_TRUE(outcomes[i]->ended) << i;
+        EXPECT_TRUE(outcomes[i]->image.isNull()) << i;
+    }
+    for (int i : {2, 3, 4, 5, 7, 8})
+        EXPECT_EQ(centreOf(outcomes[i]->image), QColor(Qt::blue)) << i;
+    EXPECT_EQ(centreOf(kept->image), QColor(Qt::blue));
+
+    // A card that scrolls back asks afresh and gets its cover.
+    h.server.on("GET", coverPath(10), FakeHttpAnswer::bytes(pngOf(Qt::red)));
+    CancelToken back;
+    EXPECT_EQ(centreOf(await(cache.load(h.url(coverPath(10)), {}, DecodeFit::within, back))), QColor(Qt::red));
+}
+
+// Every image answered with 200 MB: each download is cut at the image limit and only a
+// few run at once, so the bodies held together stay a few times that limit.
+TEST(ImageCache, HugeAnswersAreCutAtTheImageLimitAFewAtATime)
+{
+    Harness h;
+    constexpr int covers = 24;
+    constexpr qint64 hugeBody = 200ll * 1000 * 1000;
+    StreamingHttpServer flood(StreamingHttpServer::Answer{
+        200, {{"content-type", "image/jpeg"}}, StreamingHttpServer::Framing::chunked, hugeBody});
+    ImageCache cache(h.options());
+    std::vector<std::shared_ptr<LoadOutcome>> outcomes;
+    for (int i = 0; i < covers; ++i)
+        outcomes.push_back(startLoad(cache.load(QUrl(flood.baseUrl() + coverPath(i)))));
+    ASSERT_TRUE(spinUntil([&] { return allEnded(outcomes); }, 60000));
+
+    for (int i = 0; i < covers; ++i)
+        EXPECT_TRUE(outcomes[i]->image.isNull()) << i;
+    EXPECT_EQ(flood.requestCount(), covers);
+    EXPECT_LE(flood.mostAtOnce(), HttpClient::connectionsPerClient);
+    // What the kernel took bounds what was read: the limit, and the socket buffers.
+    constexpr qint64 slack = 4 * HttpBodyLimits::mebibyte;
+    EXPECT_LE(flood.bodyBytesSent(), covers * (imageBodyLimitBytes + slack));
+    EXPECT_TRUE(h.keptFiles().isEmpty());
 }

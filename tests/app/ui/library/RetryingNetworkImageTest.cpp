@@ -2,8 +2,15 @@
 #include "app/ui/library/RetryingNetworkImage.h"
 #include "engine/async/ClockOverride.h"
 #include "engine/async/VirtualClock.h"
+#include "engine/http/CancelToken.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPromise>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
 
 using namespace kestrovin;
 using namespace std::chrono_literals;
@@ -133,4 +140,52 @@ TEST_F(RetryTest, AFirstLoadThatWorksShowsNoFallback)
     EXPECT_EQ(image->fallback(), nullptr);
     EXPECT_EQ(fallbacksMade, 0);
     EXPECT_EQ(loader->calls.size(), 1u);
+}
+
+namespace {
+
+// Never answers; keeps the token of every load and, when one is cancelled, how many
+// loads had come by then.
+class WaitingLoader final : public NetworkImageLoader {
+public:
+    WaitingLoader() { never.start(); }
+
+    QCoro::Task<QImage> load(QUrl, QSize) override { throw std::logic_error("loads say how long they are wanted"); }
+
+    QCoro::Task<QImage> loadWhileWanted(QUrl, QSize, CancelToken waiting) override
+    {
+        const int index = int(tokens.size());
+        tokens.push_back(waiting);
+        loadsWhenCancelled.push_back(-1);
+        waiting.onCancel([this, index] { loadsWhenCancelled[index] = int(tokens.size()); });
+        co_await never.future();
+        co_return QImage();
+    }
+
+    QCoro::Task<> evict(QUrl) override { co_return; }
+
+    std::vector<CancelToken> tokens;
+    std::vector<int> loadsWhenCancelled;
+    QPromise<void> never;
+};
+
+} // namespace
+
+TEST_F(RetryTest, ALoadIsCalledOffWhenANewSizeReplacesItAndWhenTheImageGoes)
+{
+    auto loader = std::make_shared<WaitingLoader>();
+    auto image = std::make_unique<RetryingNetworkImage>(loader, QStringLiteral("http://127.0.0.1/a.jpg"), QSize(200, 300),
+                                                        nullptr);
+    ASSERT_EQ(loader->tokens.size(), 1u);
+    EXPECT_FALSE(loader->tokens[0].isCancelled());
+
+    image->setDecodeSize(QSize(100, 150));
+    ASSERT_EQ(loader->tokens.size(), 2u);
+    // Called off only once the load at the new size waits too: a download both want runs on.
+    EXPECT_EQ(loader->loadsWhenCancelled[0], 2);
+    EXPECT_FALSE(loader->tokens[1].isCancelled());
+
+    image.reset();
+    EXPECT_TRUE(loader->tokens[1].isCancelled());
+    loader->never.finish();
 }

@@ -46,9 +46,10 @@ inline QList<ShowcaseResultDialog*> shownShowcaseResults()
 // The holders the Showcase page reads, for a page over real cover files: a fixed
 // platinum list (also the library), a public profile, each game's store item from
 // `storeItemOf`, and a fresh image cache in `cacheFolder`. The cover loading, the
-// texture and the painting stay the app's own.
+// texture and the painting stay the app's own. `tuneCache` may change the cache's options.
 inline Overrides showcasePageHolders(QList<OwnedGame> platinums, std::function<StoreItem(int)> storeItemOf,
-                                     QString cacheFolder)
+                                     QString cacheFolder,
+                                     std::function<void(ImageCacheOptions&)> tuneCache = {})
 {
     Overrides overrides;
     overrides
@@ -64,9 +65,11 @@ inline Overrides showcasePageHolders(QList<OwnedGame> platinums, std::function<S
                                               co_return storeItemOf(appId);
                                           }))
         .add(imageCacheProvider, AsyncProvider<std::shared_ptr<ImageCache>>(
-                                     [cacheFolder](Ref) -> QCoro::Task<std::shared_ptr<ImageCache>> {
+                                     [cacheFolder, tuneCache](Ref) -> QCoro::Task<std::shared_ptr<ImageCache>> {
                                          ImageCacheOptions options;
                                          options.folder = cacheFolder;
+                                         if (tuneCache)
+                                             tuneCache(options);
                                          co_return std::make_shared<ImageCache>(std::move(options));
                                      }));
     return overrides;
