@@ -195,6 +195,10 @@ TEST(WindowManagerChild, PlacesAndShowsTheWindow)
     const QRect expected = maximized ? area : placed;
     EXPECT_EQ(*exposure.frame, expected) << "the first frame on screen is the window's place";
     EXPECT_EQ(exposure.maximized, maximized);
+    // The window manager carries out a change the program asked for (a re-applied
+    // placement) in its own time, a moment after the program's own view has it: its
+    // frame is read once it has come there, or after 5 s, where it ended.
+    spinUntil([&] { return managedFrameOf(window.windowHandle()) == expected; }, 5'000);
     EXPECT_EQ(managedFrameOf(window.windowHandle()), expected) << "and the window stays there";
     EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
     if (maximized) {
