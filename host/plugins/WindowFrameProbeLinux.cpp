@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ namespace {
 using ProbeDeadline = std::chrono::steady_clock::time_point;
 
 constexpr auto frameProbeTimeLimit = std::chrono::milliseconds(1000);
+// How long one request for the frame waits for its answer before it is sent again.
+constexpr auto frameRequestRepeat = std::chrono::milliseconds(100);
 // Far outside every screen: a window manager that puts a window where it asks to be
 // never shows the probe.
 constexpr int16_t probeOffscreen = -20000;
@@ -100,7 +103,9 @@ int eventType(const xcb_generic_event_t* event)
 }
 
 // Window managers that follow the desktop conventions tell the frame of a window that
-// is not mapped yet, on request.
+// is not mapped yet, on request. One that has taken the display but is still starting
+// up (openbox, on a busy machine) advertises the request yet lets one that comes then
+// go unanswered for good: the request is sent again until an answer comes.
 QMargins requestedFrameExtents(xcb_connection_t* connection, xcb_window_t root, xcb_window_t probe,
                                ProbeDeadline deadline)
 {
@@ -111,14 +116,20 @@ QMargins requestedFrameExtents(xcb_connection_t* connection, xcb_window_t root, 
     message.format = 32;
     message.window = probe;
     message.type = request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    const bool told = waitForEvent(connection, deadline, [probe, extents](const xcb_generic_event_t* event) {
+    const auto isAnswer = [probe, extents](const xcb_generic_event_t* event) {
         if (eventType(event) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         return change->window == probe && change->atom == extents;
-    });
+    };
+    bool told = false;
+    while (!told && std::chrono::steady_clock::now() < deadline) {
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        told = waitForEvent(connection, std::min(deadline, std::chrono::steady_clock::now() + frameRequestRepeat),
+                            isAnswer);
+    }
     if (!told)
         return {};
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(

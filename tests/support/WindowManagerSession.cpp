@@ -93,6 +93,8 @@ bool WindowManagerSession::start(const QString& manager)
         return false;
     }
     display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (manager.isEmpty())
+        return true;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);

@@ -13,8 +13,9 @@ using ProcessorSet = QList<int>;
 // Makes `process` start on `processors` only (no change when the set is empty).
 void runOnProcessors(QProcess& process, const ProcessorSet& processors);
 
-// An X server (Xvfb) on a free display with a window manager on it ("twm" or "openbox"),
-// both ended with the session. Both can be held to a set of processors.
+// An X server (Xvfb) on a free display with a window manager on it ("twm" or "openbox";
+// none for an empty name), both ended with the session. Both can be held to a set of
+// processors.
 class WindowManagerSession {
 public:
     explicit WindowManagerSession(const QString& manager, ProcessorSet processors = {});

@@ -1,11 +1,14 @@
 // The window placed and shown under real window managers, each on an X display of its
 // own: twm, which frames windows with a title bar and borders and knows nothing of the
-// desktop conventions, and openbox, which follows them and maximizes.
+// desktop conventions, and openbox, which follows them and maximizes. The frame the
+// window will get is learnt before it shows, also from a window manager still starting.
 #include "app/startup/window/WindowPlacement.h"
 #include "host/GeneratedPluginRegistrant.h"
+#include "host/plugins/WindowFrameProbe.h"
 #include "tests/app/startup/window/WindowPlacementHarness.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChildTestRun.h"
+#include "tests/support/StartingWindowManager.h"
 #include "tests/support/WindowManagerSession.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -28,10 +32,16 @@
 #include <memory>
 #include <optional>
 
-// Readable rectangles in failure messages.
+// Readable rectangles and frames in failure messages.
 static void PrintTo(const QRect& rect, std::ostream* out)
 {
     *out << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
+
+static void PrintTo(const QMargins& frame, std::ostream* out)
+{
+    *out << "left " << frame.left() << ", top " << frame.top() << ", right " << frame.right() << ", bottom "
+         << frame.bottom();
 }
 
 using namespace kestrovin;
@@ -40,6 +50,9 @@ using namespace kestrovin::test;
 namespace {
 
 const char* const windowManagerChildScenario = "KESTROVIN_WM_CHILD";
+const char* const frameProbeChildScenario = "KESTROVIN_FRAME_PROBE_CHILD";
+// The frame the stand-in for a starting window manager tells: each side its own.
+const QMargins startingManagerFrame(3, 17, 4, 5);
 
 struct XcbReplyFree {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -182,6 +195,10 @@ TEST(WindowManagerChild, PlacesAndShowsTheWindow)
     const QRect expected = maximized ? area : placed;
     EXPECT_EQ(*exposure.frame, expected) << "the first frame on screen is the window's place";
     EXPECT_EQ(exposure.maximized, maximized);
+    // The window manager carries out a change the program asked for (a re-applied
+    // placement) in its own time, a moment after the program's own view has it: its
+    // frame is read once it has come there, or after 5 s, where it ended.
+    spinUntil([&] { return managedFrameOf(window.windowHandle()) == expected; }, 5'000);
     EXPECT_EQ(managedFrameOf(window.windowHandle()), expected) << "and the window stays there";
     EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join('\n').toStdString();
     if (maximized) {
@@ -215,4 +232,37 @@ TEST(WindowManager, TheWindowComesUpAtItsPlaceAndStaysThere)
         EXPECT_EQ(exitCode, 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     }
+}
+
+// The child side: the host's frame probe on a display whose window manager is still
+// starting up; runs only inside a program started below.
+TEST(WindowFrameProbeChild, LearnsTheFrame)
+{
+    if (qEnvironmentVariable(frameProbeChildScenario).isEmpty())
+        GTEST_SKIP() << "runs only in a child program";
+    QWidget window;
+    const host::WindowFrameProbe probe;
+    EXPECT_EQ(probe.margins(&window), startingManagerFrame);
+}
+
+// A window manager that has taken the display but is still starting up lets a request
+// for the frame that comes then go unanswered (openbox on a busy machine missed one or
+// two); the window that is placed before it shows still needs the frame.
+TEST(WindowManager, TheFrameIsLearntFromAWindowManagerStillStartingUp)
+{
+    const int missed = 2;
+    WindowManagerSession server{QString()};
+    ASSERT_TRUE(server.ready()) << server.failure().toStdString();
+    StartingWindowManager manager(server.display, startingManagerFrame, missed);
+    ASSERT_TRUE(manager.ready());
+    QProcess child;
+    test::startChildTestProgram(child, QStringLiteral("WindowFrameProbeChild.*"),
+                                {{QStringLiteral("DISPLAY"), server.display},
+                                 {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                 {QString::fromLatin1(frameProbeChildScenario), QStringLiteral("1")}});
+    const test::ChildTestRun run = test::finishChildTestProgram(child, 120'000);
+    EXPECT_FALSE(run.crashed) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_GT(manager.requestsSeen(), missed) << "the frame is asked for again";
 }
