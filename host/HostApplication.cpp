@@ -1,5 +1,6 @@
 #include "host/HostApplication.h"
 
+#include "engine/channels/ChannelRegistry.h"
 #include "engine/platform/LargeAllocations.h"
 #include "engine/view/EngineView.h"
 #include "host/AppDelegate.h"
@@ -7,6 +8,7 @@
 #include "host/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -16,8 +18,17 @@ namespace kestrovin::host {
 
 namespace {
 
-// How long the program waits for pooled work once its window has gone.
+// How long the program waits for its workers once its window has gone.
 constexpr int pooledWorkWaitMs = 5000;
+
+// Past the wait for the workers: the program ends at once, without the destructors that
+// would wait for the same work again.
+[[noreturn]] void endNow(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
 
 } // namespace
 
@@ -31,6 +42,9 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
     returnLargeAllocationsToTheSystem();
 
     int status = 0;
+    // A task stuck on a disk that never answers would hold the program open for good, so
+    // the waits for the workers below share one bound.
+    QDeadlineTimer workersEnd;
     {
         AppDelegate delegate;
         delegate.attach(application);
@@ -48,19 +62,25 @@ int runMainLoop(QApplication& application, const QString& appLibraryPath)
         // be loaded, nothing will: the window shows the engine view's error at once.
         QObject::connect(window.engineView(), &EngineView::appFailed, &window, [&window] { window.show(); });
         status = application.exec();
+
+        // The plug-ins' own workers (the database worker of the image cache) end while
+        // everything they answer to still lives: the app's calls still queued are
+        // answered as cancelled, the one under way finishes, then the databases close.
+        workersEnd = QDeadlineTimer(pooledWorkWaitMs);
+        if (!window.engineView()->channels()->endPlugins(workersEnd)) {
+            qWarning("Stopped waiting for a plug-in's work still running %d ms after the window closed; ending now",
+                     pooledWorkWaitMs);
+            endNow(status);
+        }
     }
     // Work handed to the shared pool (decoding images, preparing fonts, writing files)
     // uses the application's state and the app library's code: it ends before the
-    // application object goes. A task stuck on a disk that never answers would hold the
-    // program open for good, so the wait is bounded; past it the program ends at once,
-    // without the destructors that would wait for that task again.
+    // application object goes.
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool->waitForDone(pooledWorkWaitMs)) {
+    if (!pool->waitForDone(int(workersEnd.remainingTime()))) {
         qWarning("Stopped waiting for %d pooled task(s) still running %d ms after the window closed; ending now",
                  pool->activeThreadCount(), pooledWorkWaitMs);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(status);
+        endNow(status);
     }
     return status;
 }

@@ -106,6 +106,11 @@ void PluginRegistrar::sendEvent(const QString& channel, const QString& name, con
         Qt::QueuedConnection);
 }
 
+void PluginRegistrar::setEnd(PluginEnd end)
+{
+    m_end = std::move(end);
+}
+
 QWidget* PluginRegistrar::view() const
 {
     return m_registry ? m_registry->view() : nullptr;
@@ -121,6 +126,7 @@ ChannelRegistry::~ChannelRegistry()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    endPlugins(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 ChannelRegistry* ChannelRegistry::instance()
@@ -198,6 +204,21 @@ int ChannelRegistry::listen(const QString& channel, ChannelEventListener listene
 void ChannelRegistry::unlisten(int subscription)
 {
     m_listeners.erase(subscription);
+}
+
+bool ChannelRegistry::endPlugins(QDeadlineTimer deadline)
+{
+    bool ended = true;
+    for (auto registrar = m_registrars.rbegin(); registrar != m_registrars.rend(); ++registrar) {
+        PluginEnd& end = (*registrar)->m_end;
+        if (!end)
+            continue;
+        if (end(deadline))
+            end = nullptr;
+        else
+            ended = false;
+    }
+    return ended;
 }
 
 void ChannelRegistry::deliverEvent(const QString& channel, const QString& name, const QVariant& arguments)

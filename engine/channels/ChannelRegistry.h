@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,12 @@ private:
 using ChannelHandler = std::function<void(const MethodCall& call, const ChannelReply& reply)>;
 using ChannelEventListener = std::function<void(const QString& name, const QVariant& arguments)>;
 
+// Ends the work a plug-in keeps of its own (a worker thread, the handles it holds open)
+// once the app has closed: the plug-in stops taking calls, answers those still queued
+// "cancelled", lets the one under way finish and lets go of what it holds, by the
+// deadline. False when work still ran at the deadline; nothing was let go then.
+using PluginEnd = std::function<bool(QDeadlineTimer deadline)>;
+
 class ChannelRegistry;
 
 // What one plug-in gets to register its channels with.
@@ -53,6 +60,8 @@ class PluginRegistrar {
 public:
     const QString& pluginName() const { return m_pluginName; }
     void setMethodHandler(const QString& channel, ChannelHandler handler);
+    // Hands the registry the end of the plug-in's own work (ChannelRegistry::endPlugins).
+    void setEnd(PluginEnd end);
     // Delivers a named event to every listener of the channel, on the registry's thread.
     void sendEvent(const QString& channel, const QString& name, const QVariant& arguments = {}) const;
     QWidget* view() const;
@@ -62,14 +71,17 @@ private:
     PluginRegistrar(ChannelRegistry* registry, QString pluginName);
     QPointer<ChannelRegistry> m_registry;
     QString m_pluginName;
+    PluginEnd m_end;
 };
 
 // Named method channels between the app library and the native plug-ins. Every value
 // crosses as a copy; answers always arrive asynchronously, never inside invoke().
+// The registry owns what its plug-ins keep: their work has ended by the time it goes.
 class ChannelRegistry : public QObject {
     Q_OBJECT
 public:
     explicit ChannelRegistry(QWidget* view = nullptr, QObject* parent = nullptr);
+    // Ends the plug-ins' work that is still going, however long it takes.
     ~ChannelRegistry() override;
 
     // The registry the app talks to. The engine view installs its own; tests install theirs.
@@ -87,6 +99,10 @@ public:
 
     int listen(const QString& channel, ChannelEventListener listener);
     void unlisten(int subscription);
+
+    // Ends the plug-ins' own work (PluginEnd), the last registered first. False when
+    // some still ran at the deadline; that plug-in is ended again by a later call.
+    bool endPlugins(QDeadlineTimer deadline);
 
 private:
     friend class PluginRegistrar;

@@ -35,6 +35,8 @@ inline constexpr auto badArguments = "bad-arguments";
 inline constexpr auto unavailable = "unavailable";
 inline constexpr auto noAnswer = "no-answer";
 inline constexpr auto handlerFailed = "handler-failed";
+// The plug-in ended (the app closed) before it ran the call.
+inline constexpr auto cancelled = "cancelled";
 } // namespace channel_errors
 
 } // namespace kestrovin

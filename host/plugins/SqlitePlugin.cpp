@@ -3,11 +3,18 @@
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/MethodChannel.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QThreadPool>
 #include <QVariantMap>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <memory>
 
 namespace kestrovin::host {
 
@@ -18,17 +25,58 @@ namespace {
     throw PlatformException({code, message, {}});
 }
 
+std::function<void(const QString& sql)>& statementProbe()
+{
+    static std::function<void(const QString& sql)> probe;
+    return probe;
+}
+
 // Every database is used from one worker thread, one call at a time, so the UI thread
-// never waits on disk and no connection is shared between threads.
+// never waits on disk and no connection is shared between threads. The channel
+// registry keeps the databases and ends them once the app has closed (end()).
 class SqliteDatabases {
 public:
-    ~SqliteDatabases()
+    SqliteDatabases() { m_worker.setMaxThreadCount(1); }
+    ~SqliteDatabases() { end(QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+    SqliteDatabases(const SqliteDatabases&) = delete;
+    SqliteDatabases& operator=(const SqliteDatabases&) = delete;
+
+    // Runs a database step on the worker and answers from there; once the databases
+    // are ending, a step still waiting for the worker is answered "cancelled" instead.
+    using Step = std::function<QVariant(SqliteDatabases& databases)>;
+    void post(const ChannelReply& reply, Step step)
     {
-        for (sqlite3* db : std::as_const(m_open))
-            sqlite3_close(db);
+        if (m_ending.load()) {
+            answerCancelled(reply);
+            return;
+        }
+        m_worker.start([this, reply, step = std::move(step)] {
+            if (m_ending.load()) {
+                answerCancelled(reply);
+                return;
+            }
+            try {
+                reply.success(step(*this));
+            } catch (const PlatformException& e) {
+                reply.error(e.error());
+            }
+        });
     }
 
-    QThreadPool& worker() { return m_worker; }
+    // Takes no more steps, lets the one under way finish, then closes every database.
+    // False when the step still ran at the deadline: the databases then stay open, as
+    // the worker may still use them.
+    bool end(QDeadlineTimer deadline)
+    {
+        m_ending.store(true);
+        if (!m_worker.waitForDone(int(std::min<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()))))
+            return false;
+        for (sqlite3* db : std::as_const(m_open))
+            sqlite3_close(db);
+        m_open.clear();
+        return true;
+    }
 
     QVariant open(const QString& path)
     {
@@ -56,6 +104,8 @@ public:
     // Answers the rows as maps of column name to value, and the changed-row count.
     QVariantMap run(int id, const QString& sql, const QVariantList& parameters)
     {
+        if (const auto& probe = statementProbe())
+            probe(sql);
         sqlite3* db = m_open.value(id);
         if (!db)
             fail(QString::fromLatin1(channel_errors::badArguments), QStringLiteral("No open database %1").arg(id));
@@ -159,59 +209,56 @@ private:
         return row;
     }
 
-    QThreadPool m_worker;
+    static void answerCancelled(const ChannelReply& reply)
+    {
+        reply.error(QString::fromLatin1(channel_errors::cancelled),
+                    QStringLiteral("The databases closed with the app before the call ran"));
+    }
+
+    std::atomic<bool> m_ending{false};
+    // The worker's alone until it has stopped for good.
     QHash<int, sqlite3*> m_open;
     int m_nextId = 1;
-
-public:
-    SqliteDatabases() { m_worker.setMaxThreadCount(1); }
+    // Last, so that it goes first: no step outlives what it uses.
+    QThreadPool m_worker;
 };
-
-SqliteDatabases& databases()
-{
-    static SqliteDatabases instance;
-    return instance;
-}
-
-// Runs a database step on the worker and answers from there.
-void onWorker(const ChannelReply& reply, std::function<QVariant()> step)
-{
-    databases().worker().start([reply, step = std::move(step)] {
-        try {
-            reply.success(step());
-        } catch (const PlatformException& e) {
-            reply.error(e.error());
-        }
-    });
-}
 
 } // namespace
 
 void SqlitePlugin::registerWith(PluginRegistrar* registrar)
 {
     const QString channel = QString::fromLatin1(channels::sqlite);
+    const auto databases = std::make_shared<SqliteDatabases>();
     MethodTable table;
-    table.on(QStringLiteral("open"), [](const MethodCall& call, const ChannelReply& reply) {
+    table.on(QStringLiteral("open"), [databases](const MethodCall& call, const ChannelReply& reply) {
         const QString path = call.argument(QStringLiteral("path")).toString();
-        onWorker(reply, [path] { return databases().open(path); });
+        databases->post(reply, [path](SqliteDatabases& open) { return open.open(path); });
     });
-    table.on(QStringLiteral("close"), [](const MethodCall& call, const ChannelReply& reply) {
+    table.on(QStringLiteral("close"), [databases](const MethodCall& call, const ChannelReply& reply) {
         const int id = call.argument(QStringLiteral("database")).toInt();
-        onWorker(reply, [id] {
-            databases().close(id);
+        databases->post(reply, [id](SqliteDatabases& open) {
+            open.close(id);
             return QVariant();
         });
     });
     // "execute" and "query" differ only in what the caller keeps of the answer.
-    const auto statementMethod = [](const MethodCall& call, const ChannelReply& reply) {
+    const auto statementMethod = [databases](const MethodCall& call, const ChannelReply& reply) {
         const int id = call.argument(QStringLiteral("database")).toInt();
         const QString sql = call.argument(QStringLiteral("sql")).toString();
         const QVariantList parameters = call.argument(QStringLiteral("parameters")).toList();
-        onWorker(reply, [id, sql, parameters] { return QVariant(databases().run(id, sql, parameters)); });
+        databases->post(reply, [id, sql, parameters](SqliteDatabases& open) {
+            return QVariant(open.run(id, sql, parameters));
+        });
     };
     table.on(QStringLiteral("execute"), statementMethod);
     table.on(QStringLiteral("query"), statementMethod);
     registrar->setMethodHandler(channel, table.handler(channel));
+    registrar->setEnd([databases](QDeadlineTimer deadline) { return databases->end(deadline); });
+}
+
+void SqlitePlugin::setStatementProbeForTests(std::function<void(const QString& sql)> probe)
+{
+    statementProbe() = std::move(probe);
 }
 
 } // namespace kestrovin::host

@@ -1,6 +1,10 @@
+#include "engine/channels/ChannelNames.h"
+#include "engine/channels/ChannelRegistry.h"
 #include "host/HostApplication.h"
 #include "host/MainWindow.h"
+#include "host/plugins/SqlitePlugin.h"
 #include "tests/host/HostChildProgram.h"
+#include "tests/support/Await.h"
 #include "tests/support/ChildTestRun.h"
 
 #include <QApplication>
@@ -8,14 +12,18 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace kestrovin;
@@ -42,6 +50,69 @@ public:
 
 private:
     bool m_reported = false;
+};
+
+// Statements on a database of the test's own, sent through the program's SQLite channel
+// at once: the first is held under way until the program ends, the others wait behind it.
+const QString heldStatement = QStringLiteral("SELECT 'held' AS kept");
+const QString queuedStatement = QStringLiteral("SELECT 'queued' AS kept");
+const char* const statementHeldLine = "[clean-exit child] statement held";
+constexpr int queuedStatements = 3;
+
+// What each statement was answered: the row it read, or the code of its error.
+struct StatementAnswers {
+    QStringList answers = QStringList(1 + queuedStatements, QStringLiteral("(none yet)"));
+};
+
+QCoro::Task<> noteAnswer(QCoro::Task<QVariant> call, std::shared_ptr<StatementAnswers> answers, int index)
+{
+    try {
+        const QVariant answer = co_await std::move(call);
+        answers->answers[index] =
+            answer.toMap().value(QStringLiteral("rows")).toList().value(0).toMap().value(QStringLiteral("kept")).toString();
+    } catch (const PlatformException& e) {
+        answers->answers[index] = e.error().code;
+    }
+}
+
+QCoro::Task<> sendStatements(std::shared_ptr<StatementAnswers> answers)
+{
+    const QPointer<ChannelRegistry> registry = ChannelRegistry::instance();
+    const QString channel = QString::fromLatin1(channels::sqlite);
+    const QVariantMap where{{QStringLiteral("path"), QDir::home().filePath(QStringLiteral("held.db"))}};
+    const int database = (co_await registry->invoke(channel, QStringLiteral("open"), where)).toInt();
+    if (!registry)
+        co_return;
+    for (int index = 0; index <= queuedStatements; ++index) {
+        const QVariantMap statement{{QStringLiteral("database"), database},
+                                    {QStringLiteral("sql"), index == 0 ? heldStatement : queuedStatement},
+                                    {QStringLiteral("parameters"), QVariantList()}};
+        noteAnswer(registry->invoke(channel, QStringLiteral("query"), statement), answers, index);
+    }
+}
+
+// Sends the statements once the main window shows, and lets the held one go on once
+// the window has been closed.
+class StatementsAtExit : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!qobject_cast<host::MainWindow*>(watched))
+            return false;
+        if (event->type() == QEvent::Show && !m_sent) {
+            m_sent = true;
+            sendStatements(answers);
+        }
+        if (event->type() == QEvent::Hide)
+            windowGone.release();
+        return false;
+    }
+
+    const std::shared_ptr<StatementAnswers> answers = std::make_shared<StatementAnswers>();
+    QSemaphore windowGone;
+
+private:
+    bool m_sent = false;
 };
 
 struct ExitRun : test::ChildTestRun {
@@ -115,11 +186,38 @@ TEST(CleanExitChild, Run)
         pool->start([&never] { never.acquire(); });
     }
 
+    // A statement still under way as the window goes, and more queued behind it. The
+    // held one takes a second longer than the window, well past the program's end had
+    // nothing waited for it.
+    StatementsAtExit statements;
+    if (scenario == QLatin1String("sqlite-at-exit")) {
+        app->installEventFilter(&statements);
+        host::SqlitePlugin::setStatementProbeForTests([&statements](const QString& sql) {
+            if (sql != heldStatement)
+                return;
+            std::fprintf(stderr, "%s\n", statementHeldLine);
+            std::fflush(stderr);
+            statements.windowGone.tryAcquire(1, 60'000);
+            QThread::msleep(1000);
+        });
+    }
+
     FirstShowReporter reporter;
     app->installEventFilter(&reporter);
     const int status = host::runMainLoop(*app, test::hostChildAppLibrary());
     app->removeEventFilter(&reporter);
     EXPECT_EQ(status, 0);
+
+    if (scenario == QLatin1String("sqlite-at-exit")) {
+        app->removeEventFilter(&statements);
+        host::SqlitePlugin::setStatementProbeForTests(nullptr);
+        // Every answer came before the program went on; here they only reach their callers.
+        test::drainEvents();
+        EXPECT_EQ(statements.answers->answers,
+                  (QStringList{QStringLiteral("held"), QString::fromLatin1(channel_errors::cancelled),
+                               QString::fromLatin1(channel_errors::cancelled),
+                               QString::fromLatin1(channel_errors::cancelled)}));
+    }
 }
 
 TEST(HostCleanExit, EndsOnASteamHomeWithNoTimerOrCoroutineLeftBehind)
@@ -159,6 +257,15 @@ TEST(HostCleanExit, AFileThatWouldBlockNeitherHidesTheWindowNorHoldsTheExit)
         expectEndedCleanly(run);
         EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
     }
+}
+
+TEST(HostCleanExit, DatabaseWorkAtTheEndFinishesOrIsCancelledBeforeTheDatabasesClose)
+{
+    // The program is asked to end while the held statement is under way.
+    const ExitRun run = terminateOnceReached(QStringLiteral("sqlite-at-exit"), QString::fromLatin1(statementHeldLine));
+    expectEndedCleanly(run);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("Stopped waiting for"))) << run.output.toStdString();
 }
 
 TEST(HostCleanExit, PooledWorkThatNeverEndsDoesNotHoldTheExit)

@@ -1,10 +1,13 @@
 #include "engine/channels/ChannelNames.h"
 #include "engine/channels/ChannelRegistry.h"
 #include "host/GeneratedPluginRegistrant.h"
+#include "host/plugins/SqlitePlugin.h"
 #include "tests/support/Await.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMainWindow>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -196,6 +199,51 @@ TEST(Plugins, SqliteKeepsHostileTextAsData)
               QString::fromLatin1(channel_errors::badArguments));
     EXPECT_EQ(run("SELECT count(*) AS n FROM cache", {}).value("rows").toList().first().toMap().value("n").toInt(), 1);
     harness.call(channels::sqlite, "close", QVariantMap{{"database", db}});
+}
+
+TEST(Plugins, SqliteEndsAfterTheStatementUnderWayAndCancelsTheRest)
+{
+    PluginHarness harness;
+    QTemporaryDir folder;
+    const int db = harness.call(channels::sqlite, "open", QVariantMap{{"path", folder.filePath("index.db")}}).toInt();
+    const auto statement = [db](const char* sql) {
+        return QVariantMap{{"database", db}, {"sql", sql}, {"parameters", QVariantList{}}};
+    };
+    QSemaphore underWay;
+    QSemaphore letGo;
+    host::SqlitePlugin::setStatementProbeForTests([&](const QString& sql) {
+        if (sql.contains("held")) {
+            underWay.release();
+            letGo.tryAcquire(1, 30'000);
+        }
+    });
+    const QString channel = QString::fromLatin1(channels::sqlite);
+    QCoro::Task<QVariant> held = harness.registry.invoke(channel, "query", statement("SELECT 'held' AS kept"));
+    QCoro::Task<QVariant> queued = harness.registry.invoke(channel, "execute", statement("CREATE TABLE queued (x)"));
+    ASSERT_TRUE(test::spinUntil([&] { return underWay.available() > 0; }));
+    test::drainEvents();
+
+    // While the statement runs, its database stays open and the end is not done.
+    EXPECT_FALSE(harness.registry.endPlugins(QDeadlineTimer(0)));
+    letGo.release();
+    EXPECT_TRUE(harness.registry.endPlugins(QDeadlineTimer(QDeadlineTimer::Forever)));
+    host::SqlitePlugin::setStatementProbeForTests(nullptr);
+
+    EXPECT_EQ(await(std::move(held)).toMap().value("rows").toList().value(0).toMap().value("kept"), "held");
+    const auto codeOf = [](QCoro::Task<QVariant> call) {
+        try {
+            await(std::move(call));
+        } catch (const PlatformException& e) {
+            return e.error().code;
+        }
+        return QStringLiteral("answered");
+    };
+    EXPECT_EQ(codeOf(std::move(queued)), QString::fromLatin1(channel_errors::cancelled));
+    // Nothing is taken once ended.
+    EXPECT_EQ(harness.errorOf(channels::sqlite, "query", statement("SELECT 1")).code,
+              QString::fromLatin1(channel_errors::cancelled));
+    EXPECT_EQ(harness.errorOf(channels::sqlite, "open", QVariantMap{{"path", folder.filePath("other.db")}}).code,
+              QString::fromLatin1(channel_errors::cancelled));
 }
 
 TEST(Plugins, UrlLauncherRefusesSchemesOtherThanTheWeb)

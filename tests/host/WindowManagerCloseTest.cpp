@@ -244,23 +244,28 @@ TEST(HostWindowManagerClose, EveryCloseOnALoadedMachineEndsTheProgram)
 {
     const test::ProcessorSet processors = loadedProcessors();
     BusyLoops load(processors);
+    struct Close {
+        int delayMs;
+        // A saved window size, or none: the window is then placed by default and the
+        // library and its covers load as the close comes.
+        const char* saved;
+    };
     struct Row {
         const char* manager;
         // From the first frame on, while start-up still checks the window's place and
         // saves it, to a few seconds later.
-        std::vector<int> delaysMs;
+        std::vector<Close> closes;
     };
     const Row rows[] = {
-        {"openbox", {0, 300, 700, 1200, 2500}},
-        {"twm", {150, 900, 2000}},
+        {"openbox", {{0, "none"}, {300, "800x600"}, {700, "none"}, {1000, "none"}, {1200, "800x600"}, {2500, "none"}}},
+        {"twm", {{150, "none"}, {500, "none"}, {900, "800x600"}, {2000, "none"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.manager);
         test::WindowManagerSession session(QString::fromLatin1(row.manager), processors);
         ASSERT_TRUE(session.ready()) << session.failure().toStdString();
-        int index = 0;
-        for (const int delayMs : row.delaysMs) {
-            const QString saved = index++ % 2 ? QStringLiteral("800x600") : QStringLiteral("none");
+        for (const auto& [delayMs, savedSize] : row.closes) {
+            const QString saved = QString::fromLatin1(savedSize);
             SCOPED_TRACE(QStringLiteral("saved %1, closed %2 ms after the window came on screen")
                              .arg(saved)
                              .arg(delayMs)

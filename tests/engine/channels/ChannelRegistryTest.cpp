@@ -161,6 +161,29 @@ TEST(ChannelRegistry, EventsReachListenersOfTheirChannelOnly)
     EXPECT_EQ(received, QStringList{QStringLiteral("moved")});
 }
 
+TEST(ChannelRegistry, EndsPluginsLastRegisteredFirstUntilEachHasEnded)
+{
+    QStringList ended;
+    bool firstStillBusy = true;
+    {
+        ChannelRegistry registry;
+        registry.registrarFor(QStringLiteral("First"))->setEnd([&](QDeadlineTimer) {
+            ended << QStringLiteral("First");
+            return !firstStillBusy;
+        });
+        registry.registrarFor(QStringLiteral("NothingToEnd"));
+        registry.registrarFor(QStringLiteral("Second"))->setEnd([&](QDeadlineTimer) {
+            ended << QStringLiteral("Second");
+            return true;
+        });
+        EXPECT_FALSE(registry.endPlugins(QDeadlineTimer(0)));
+        EXPECT_EQ(ended, (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
+        // The one still busy is ended by the registry as it goes.
+        firstStillBusy = false;
+    }
+    EXPECT_EQ(ended, (QStringList{QStringLiteral("Second"), QStringLiteral("First"), QStringLiteral("First")}));
+}
+
 TEST(MethodChannel, WithoutARegistryTheCallFailsAsUnavailable)
 {
     ChannelRegistry::setInstance(nullptr);
