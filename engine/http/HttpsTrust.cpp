@@ -44,6 +44,30 @@ QList<QSslCertificate> withoutRepeats(const QList<QSslCertificate>& certificates
     return unique;
 }
 
+void stopIfAsked(const HttpsTrust::StopCheck& stop)
+{
+    if (stop && stop())
+        throw HttpsTrust::Stopped("the trust was no longer needed");
+}
+
+// Every certificate of a PEM bundle, parsed one at a time so that a stop is heard
+// between them. Each piece ends after a certificate's end line, so it holds whole
+// certificates only, as the bundle parsed at once would; what follows the last end line
+// holds no certificate.
+QList<QSslCertificate> certificatesOfPem(const QByteArray& pem, const HttpsTrust::StopCheck& stop)
+{
+    static const QByteArray endLine = QByteArrayLiteral("-----END CERTIFICATE-----");
+    QList<QSslCertificate> certificates;
+    qsizetype from = 0;
+    for (qsizetype end = pem.indexOf(endLine); end >= 0; end = pem.indexOf(endLine, from)) {
+        stopIfAsked(stop);
+        const qsizetype to = end + endLine.size();
+        certificates += QSslCertificate::fromData(pem.mid(from, to - from), QSsl::Pem);
+        from = to;
+    }
+    return certificates;
+}
+
 } // namespace
 
 HttpsTrust::HttpsTrust(std::shared_ptr<const State> state)
@@ -51,7 +75,8 @@ HttpsTrust::HttpsTrust(std::shared_ptr<const State> state)
 {
 }
 
-HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots)
+HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots,
+                                        const StopCheck& stop)
 {
     if (authorities.isEmpty())
         throw Refused("no certificate authority given");
@@ -65,17 +90,19 @@ HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool
     // Setting the list also stops Qt from loading platform roots on demand, so a trust
     // without them really trusts the given authorities alone.
     QList<QSslCertificate> trusted;
-    if (withPlatformRoots)
+    if (withPlatformRoots) {
+        stopIfAsked(stop);
         trusted = QSslConfiguration::systemCaCertificates();
+    }
     trusted += authorities;
     state->configuration = QSslConfiguration::defaultConfiguration();
     state->configuration.setCaCertificates(withoutRepeats(trusted));
     return HttpsTrust(std::move(state));
 }
 
-HttpsTrust HttpsTrust::fromPem(const QByteArray& pem, bool withPlatformRoots)
+HttpsTrust HttpsTrust::fromPem(const QByteArray& pem, bool withPlatformRoots, const StopCheck& stop)
 {
-    return fromCertificates(QSslCertificate::fromData(pem, QSsl::Pem), withPlatformRoots);
+    return fromCertificates(certificatesOfPem(pem, stop), withPlatformRoots, stop);
 }
 
 void HttpsTrust::install(const HttpsTrust& trust)

@@ -113,3 +113,46 @@ TEST_F(HttpsTrustTest, AnHttpsRequestSentWhileATrustIsBuiltWaitsForIt)
     ASSERT_TRUE(spinUntil([&] { return status.has_value(); }));
     EXPECT_EQ(*status, 200) << "sent under the trust that was being built";
 }
+
+TEST_F(HttpsTrustTest, ABuildStopsAtTheNextCertificateOrBeforeThePlatformRoots)
+{
+    const QSslCertificate ca = TestCertificateAuthority::shared().caCertificate();
+    const QSslCertificate server = TestCertificateAuthority::shared().serverCertificate();
+    // Three certificates, with the comments and blank lines bundles carry between them.
+    const QByteArray pem = "# first\n" + ca.toPem() + "\n# second\n" + server.toPem() + ca.toPem() + "\n";
+    struct Row {
+        // The stop check answers true from this call on (0: never).
+        int stopFromCall;
+        bool withPlatformRoots;
+        bool stopped;
+        // How often the build asked: once before each certificate, once before the platform's roots.
+        int calls;
+    };
+    const Row rows[] = {
+        {0, false, false, 3}, {0, true, false, 4}, {1, true, true, 1},
+        {2, false, true, 2},  {4, true, true, 4},  {4, false, false, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "stop from call " << row.stopFromCall << ", platform roots "
+                                        << row.withPlatformRoots);
+        int calls = 0;
+        const HttpsTrust::StopCheck stop = [&calls, &row] {
+            ++calls;
+            return row.stopFromCall > 0 && calls >= row.stopFromCall;
+        };
+        std::optional<HttpsTrust> trust;
+        bool stopped = false;
+        try {
+            trust = HttpsTrust::fromPem(pem, row.withPlatformRoots, stop);
+        } catch (const HttpsTrust::Stopped&) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, row.stopped);
+        EXPECT_EQ(calls, row.calls);
+        if (trust) {
+            // Read a certificate at a time, the bundle gives what it gives read at once.
+            EXPECT_EQ(trust->authorities(), QSslCertificate::fromData(pem, QSsl::Pem));
+            EXPECT_EQ(trust->authorities().size(), 3);
+        }
+    }
+}
