@@ -1,5 +1,7 @@
 #include "engine/http/HttpsTrust.h"
 
+#include "engine/http/PlatformRootCertificates.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -50,24 +52,6 @@ void stopIfAsked(const HttpsTrust::StopCheck& stop)
         throw HttpsTrust::Stopped("the trust was no longer needed");
 }
 
-// Every certificate of a PEM bundle, parsed one at a time so that a stop is heard
-// between them. Each piece ends after a certificate's end line, so it holds whole
-// certificates only, as the bundle parsed at once would; what follows the last end line
-// holds no certificate.
-QList<QSslCertificate> certificatesOfPem(const QByteArray& pem, const HttpsTrust::StopCheck& stop)
-{
-    static const QByteArray endLine = QByteArrayLiteral("-----END CERTIFICATE-----");
-    QList<QSslCertificate> certificates;
-    qsizetype from = 0;
-    for (qsizetype end = pem.indexOf(endLine); end >= 0; end = pem.indexOf(endLine, from)) {
-        stopIfAsked(stop);
-        const qsizetype to = end + endLine.size();
-        certificates += QSslCertificate::fromData(pem.mid(from, to - from), QSsl::Pem);
-        from = to;
-    }
-    return certificates;
-}
-
 } // namespace
 
 HttpsTrust::HttpsTrust(std::shared_ptr<const State> state)
@@ -92,7 +76,7 @@ HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool
     QList<QSslCertificate> trusted;
     if (withPlatformRoots) {
         stopIfAsked(stop);
-        trusted = QSslConfiguration::systemCaCertificates();
+        trusted = platformRootCertificates([&stop] { stopIfAsked(stop); });
     }
     trusted += authorities;
     state->configuration = QSslConfiguration::defaultConfiguration();
@@ -102,7 +86,7 @@ HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool
 
 HttpsTrust HttpsTrust::fromPem(const QByteArray& pem, bool withPlatformRoots, const StopCheck& stop)
 {
-    return fromCertificates(certificatesOfPem(pem, stop), withPlatformRoots, stop);
+    return fromCertificates(certificatesOfPem(pem, [&stop] { stopIfAsked(stop); }), withPlatformRoots, stop);
 }
 
 void HttpsTrust::install(const HttpsTrust& trust)
