@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace kestrovin {
@@ -30,15 +32,20 @@ struct TrustAttempts {
     std::optional<HttpsTrust> trust;
     bool withPlatformRoots = false;
     QStringList refusals;
+    // The app quit before a trust was built.
+    bool stopped = false;
 };
 
-TrustAttempts buildTrust(const QByteArray& bundle)
+TrustAttempts buildTrust(const QByteArray& bundle, const HttpsTrust::StopCheck& stop)
 {
     TrustAttempts attempts;
     for (const bool withPlatformRoots : {true, false}) {
         try {
-            attempts.trust = HttpsTrust::fromPem(bundle, withPlatformRoots);
+            attempts.trust = HttpsTrust::fromPem(bundle, withPlatformRoots, stop);
             attempts.withPlatformRoots = withPlatformRoots;
+            return attempts;
+        } catch (const HttpsTrust::Stopped&) {
+            attempts.stopped = true;
             return attempts;
         } catch (const std::exception& refused) {
             attempts.refusals << QString::fromUtf8(refused.what());
@@ -79,8 +86,19 @@ QCoro::Task<CaTrustMode> setUpHttpsTrustFrom(QString bundlePath)
         co_return CaTrustMode::platformOnly;
     }
 
-    auto building = runInBackgroundWorker([bundle] { return buildTrust(bundle); });
+    // Building the trust takes seconds on a slow machine and is of no use once the app
+    // quits: the build then stops at its next certificate instead of holding the
+    // program's end.
+    const auto quitting = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::Connection quit;
+    if (QCoreApplication* application = QCoreApplication::instance())
+        quit = QObject::connect(application, &QCoreApplication::aboutToQuit, [quitting] { *quitting = true; });
+    auto building = runInBackgroundWorker(
+        [bundle, quitting] { return buildTrust(bundle, [quitting] { return quitting->load(); }); });
     const TrustAttempts attempts = co_await std::move(building);
+    QObject::disconnect(quit);
+    if (attempts.stopped)
+        co_return CaTrustMode::platformOnly;
     for (qsizetype i = 0; i < attempts.refusals.size(); ++i) {
         logWarning(QStringLiteral("[net] CA bundle with platform roots=%1 refused (%2)")
                        .arg(boolText(i == 0), attempts.refusals[i]));

@@ -1,5 +1,7 @@
 #include "engine/http/HttpsTrust.h"
 
+#include "engine/http/PlatformRootCertificates.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -44,6 +46,12 @@ QList<QSslCertificate> withoutRepeats(const QList<QSslCertificate>& certificates
     return unique;
 }
 
+void stopIfAsked(const HttpsTrust::StopCheck& stop)
+{
+    if (stop && stop())
+        throw HttpsTrust::Stopped("the trust was no longer needed");
+}
+
 } // namespace
 
 HttpsTrust::HttpsTrust(std::shared_ptr<const State> state)
@@ -51,7 +59,8 @@ HttpsTrust::HttpsTrust(std::shared_ptr<const State> state)
 {
 }
 
-HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots)
+HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots,
+                                        const StopCheck& stop)
 {
     if (authorities.isEmpty())
         throw Refused("no certificate authority given");
@@ -65,17 +74,19 @@ HttpsTrust HttpsTrust::fromCertificates(QList<QSslCertificate> authorities, bool
     // Setting the list also stops Qt from loading platform roots on demand, so a trust
     // without them really trusts the given authorities alone.
     QList<QSslCertificate> trusted;
-    if (withPlatformRoots)
-        trusted = QSslConfiguration::systemCaCertificates();
+    if (withPlatformRoots) {
+        stopIfAsked(stop);
+        trusted = platformRootCertificates([&stop] { stopIfAsked(stop); });
+    }
     trusted += authorities;
     state->configuration = QSslConfiguration::defaultConfiguration();
     state->configuration.setCaCertificates(withoutRepeats(trusted));
     return HttpsTrust(std::move(state));
 }
 
-HttpsTrust HttpsTrust::fromPem(const QByteArray& pem, bool withPlatformRoots)
+HttpsTrust HttpsTrust::fromPem(const QByteArray& pem, bool withPlatformRoots, const StopCheck& stop)
 {
-    return fromCertificates(QSslCertificate::fromData(pem, QSsl::Pem), withPlatformRoots);
+    return fromCertificates(certificatesOfPem(pem, [&stop] { stopIfAsked(stop); }), withPlatformRoots, stop);
 }
 
 void HttpsTrust::install(const HttpsTrust& trust)

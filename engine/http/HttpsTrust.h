@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,13 +24,25 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Thrown by a build whose stop was asked for before it finished.
+    class Stopped : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // Asked between the steps of a build (each certificate read, the platform's roots):
+    // true ends the build with Stopped. A full bundle with the platform's roots takes
+    // seconds on a slow machine, and the program that no longer needs it waits for it.
+    using StopCheck = std::function<bool()>;
+
     // Builds a trust from CA certificates, on top of the platform's roots or alone. A
     // certificate already in the list (the platform's roots often hold the same bundle)
     // is trusted once. Refuses an empty list and null certificates; everything else about a certificate
     // is judged by the TLS library during the handshake.
-    static HttpsTrust fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots);
-    // The same from a PEM bundle; refuses a bundle that holds no certificate.
-    static HttpsTrust fromPem(const QByteArray& pem, bool withPlatformRoots);
+    static HttpsTrust fromCertificates(QList<QSslCertificate> authorities, bool withPlatformRoots,
+                                       const StopCheck& stop = {});
+    // The same from a PEM bundle, read one certificate at a time; refuses a bundle that
+    // holds no certificate.
+    static HttpsTrust fromPem(const QByteArray& pem, bool withPlatformRoots, const StopCheck& stop = {});
 
     // Makes this the trust of every request of the process from now on.
     static void install(const HttpsTrust& trust);

@@ -1,11 +1,15 @@
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpsTrust.h"
+#include "engine/http/PlatformRootCertificates.h"
 #include "tests/engine/http/HttpTestSupport.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/TestCertificateAuthority.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -22,6 +26,40 @@ protected:
     void SetUp() override { HttpsTrust::uninstall(); }
     void TearDown() override { HttpsTrust::uninstall(); }
 };
+
+// Points the platform's root store (OpenSSL's certificate file and folder) at a store
+// of the test's own while it lives.
+class PlatformStoreOverride {
+public:
+    PlatformStoreOverride(const QString& file, const QString& folder)
+        : m_file(qgetenv("SSL_CERT_FILE")), m_folder(qgetenv("SSL_CERT_DIR"))
+    {
+        qputenv("SSL_CERT_FILE", QFile::encodeName(file));
+        qputenv("SSL_CERT_DIR", QFile::encodeName(folder));
+    }
+    ~PlatformStoreOverride()
+    {
+        restore("SSL_CERT_FILE", m_file);
+        restore("SSL_CERT_DIR", m_folder);
+    }
+
+private:
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray m_file;
+    QByteArray m_folder;
+};
+
+bool writeTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -112,4 +150,87 @@ TEST_F(HttpsTrustTest, AnHttpsRequestSentWhileATrustIsBuiltWaitsForIt)
     EXPECT_FALSE(HttpsTrust::settling());
     ASSERT_TRUE(spinUntil([&] { return status.has_value(); }));
     EXPECT_EQ(*status, 200) << "sent under the trust that was being built";
+}
+
+TEST_F(HttpsTrustTest, ABuildStopsAtTheNextCertificateOrBeforeThePlatformRoots)
+{
+    const QSslCertificate ca = TestCertificateAuthority::shared().caCertificate();
+    const QSslCertificate server = TestCertificateAuthority::shared().serverCertificate();
+    // Three certificates, with the comments and blank lines bundles carry between them.
+    const QByteArray pem = "# first\n" + ca.toPem() + "\n# second\n" + server.toPem() + ca.toPem() + "\n";
+    // A platform store of two roots.
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    ASSERT_TRUE(QDir(store.path()).mkdir(QStringLiteral("certs")));
+    ASSERT_TRUE(writeTestFile(store.filePath(QStringLiteral("cert.pem")), server.toPem() + ca.toPem()));
+    const PlatformStoreOverride platform(store.filePath(QStringLiteral("cert.pem")), store.filePath(QStringLiteral("certs")));
+    struct Row {
+        // The stop check answers true from this call on (0: never).
+        int stopFromCall;
+        bool withPlatformRoots;
+        bool stopped;
+        // How often the build asked: once before each certificate of the bundle, once
+        // before the platform's roots and once before each of theirs.
+        int calls;
+    };
+    const Row rows[] = {
+        {0, false, false, 3}, {0, true, false, 6}, {1, true, true, 1}, {2, false, true, 2},
+        {4, true, true, 4},   {4, false, false, 3}, {5, true, true, 5}, {6, true, true, 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "stop from call " << row.stopFromCall << ", platform roots "
+                                        << row.withPlatformRoots);
+        int calls = 0;
+        const HttpsTrust::StopCheck stop = [&calls, &row] {
+            ++calls;
+            return row.stopFromCall > 0 && calls >= row.stopFromCall;
+        };
+        std::optional<HttpsTrust> trust;
+        bool stopped = false;
+        try {
+            trust = HttpsTrust::fromPem(pem, row.withPlatformRoots, stop);
+        } catch (const HttpsTrust::Stopped&) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, row.stopped);
+        EXPECT_EQ(calls, row.calls);
+        if (trust) {
+            // Read a certificate at a time, the bundle gives what it gives read at once.
+            EXPECT_EQ(trust->authorities(), QSslCertificate::fromData(pem, QSsl::Pem));
+            EXPECT_EQ(trust->authorities().size(), 3);
+        }
+    }
+}
+
+TEST_F(HttpsTrustTest, ThePlatformRootsAreReadOneFileAndOneCertificateAtATime)
+{
+    const QSslCertificate ca = TestCertificateAuthority::shared().caCertificate();
+    const QSslCertificate server = TestCertificateAuthority::shared().serverCertificate();
+    // The certificate file, and a folder that names it again through a link, holds a root
+    // of its own and a hash-named link, which is not a file of roots to read.
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    const QString file = store.filePath(QStringLiteral("ca-certificates.crt"));
+    const QDir folder(store.filePath(QStringLiteral("certs")));
+    ASSERT_TRUE(QDir(store.path()).mkdir(QStringLiteral("certs")));
+    ASSERT_TRUE(writeTestFile(file, "# the store\n" + ca.toPem()));
+    ASSERT_TRUE(QFile::link(file, folder.filePath(QStringLiteral("ca-certificates.pem"))));
+    ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("Server_Root.crt")), server.toPem()));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Server_Root.crt")), folder.filePath(QStringLiteral("4a6481c9.0"))));
+    ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("README")), "not a certificate"));
+    const PlatformStoreOverride platform(file, folder.path());
+
+    int parsed = 0;
+    EXPECT_EQ(platformRootCertificates([&parsed] { ++parsed; }), (QList<QSslCertificate>{ca, server}));
+    EXPECT_EQ(parsed, 2) << "each root read once, whatever names lead to it";
+
+    // A stop thrown before a certificate ends the read there.
+    struct Stop {};
+    int asked = 0;
+    EXPECT_THROW(platformRootCertificates([&asked] {
+                     if (++asked == 2)
+                         throw Stop{};
+                 }),
+                 Stop);
+    EXPECT_EQ(asked, 2);
 }
