@@ -31,7 +31,8 @@ QStringList defaultCertificateFolders()
 
 // The files to read, each once however many names lead to it: the certificate file,
 // then the PEM files of the folders (a folder names each root by its hash, as a link to
-// a file of the system's store, and often holds the whole store as one file as well).
+// a file of the system's store, and often holds the whole store as one file as well;
+// the certificate file is most often that store again).
 QStringList rootCertificateFiles()
 {
     QStringList files;
@@ -59,11 +60,14 @@ QStringList rootCertificateFiles()
 QList<QSslCertificate> platformRootCertificates(const BeforeEachCertificate& beforeEach)
 {
     QList<QSslCertificate> roots;
+    // A folder's files mostly repeat the certificate file's roots word for word: each
+    // text is parsed once, which halves the work.
+    QSet<QByteArray> read;
     for (const QString& path : rootCertificateFiles()) {
         // A file that cannot be read adds nothing, as for the TLS library itself.
         const RegularFileRead file = readRegularFile(path);
         if (file.wasRead())
-            roots += certificatesOfPem(file.bytes, beforeEach);
+            roots += certificatesOfPem(file.bytes, beforeEach, &read);
     }
     return roots;
 }

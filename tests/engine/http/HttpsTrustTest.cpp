@@ -218,11 +218,13 @@ TEST_F(HttpsTrustTest, ThePlatformRootsAreReadOneFileAndOneCertificateAtATime)
     ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("Server_Root.crt")), server.toPem()));
     ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Server_Root.crt")), folder.filePath(QStringLiteral("4a6481c9.0"))));
     ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("README")), "not a certificate"));
+    // A file of the folder that repeats a root of the certificate file word for word.
+    ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("Copy_Of_The_Store_Root.pem")), ca.toPem()));
     const PlatformStoreOverride platform(file, folder.path());
 
     int parsed = 0;
     EXPECT_EQ(platformRootCertificates([&parsed] { ++parsed; }), (QList<QSslCertificate>{ca, server}));
-    EXPECT_EQ(parsed, 2) << "each root read once, whatever names lead to it";
+    EXPECT_EQ(parsed, 2) << "each root read once, whatever names or files lead to it";
 
     // A stop thrown before a certificate ends the read there.
     struct Stop {};
